@@ -1,0 +1,18 @@
+#pragma once
+// poiconv: the converter for scripts. Every run setting is an option; the
+// run itself is the same as the window's.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace poi {
+
+enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+
+// args excludes the program name. Records shown with --show go to `out`,
+// everything else to `err`. `errIsTerminal` turns progress and the summary
+// on without --progress.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal);
+
+}  // namespace poi

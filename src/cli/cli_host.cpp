@@ -1,0 +1,96 @@
+#include "cli/cli_host.h"
+
+#include <string>
+
+#include "poi/cp1252.h"
+
+namespace poi {
+namespace {
+
+constexpr std::uint32_t kRecordsPerClockCheck = 4096;
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+
+struct ShownField {
+  const char* label;
+  bool isText;
+  TextField text;
+  Coord coord;
+};
+
+// The record panel's labels; the panel shows the fields without a label
+// beneath their labelled neighbours.
+constexpr ShownField kFields[] = {
+    {"Zeile", true, TextField::Line, Coord::X},
+    {"Trava Header", true, TextField::Header, Coord::X},
+    {"Name", true, TextField::Name, Coord::X},
+    {"Bemerkung", true, TextField::Remark, Coord::X},
+    {"Hausnummer", true, TextField::HouseNumber, Coord::X},
+    {"Strasse", true, TextField::Street, Coord::X},
+    {"Stadt", true, TextField::City, Coord::X},
+    {"Feld 7", true, TextField::Extra7, Coord::X},
+    {"Postleitzahl", true, TextField::PostCode, Coord::X},
+    {"Feld 9", true, TextField::Extra9, Coord::X},
+    {"Lat./E", false, TextField::Line, Coord::X},
+    {"Long./N", false, TextField::Line, Coord::Y},
+    {"X2", false, TextField::Line, Coord::X2},
+    {"Y2", false, TextField::Line, Coord::Y2},
+};
+
+// Which fields the panel shows for each input type.
+bool Shown(const ShownField& f, FileFormat input) {
+  switch (input) {
+    case FileFormat::Dat:
+      return !(f.isText && f.text == TextField::Line);
+    case FileFormat::Csv:
+      if (!f.isText) return f.coord == Coord::X || f.coord == Coord::Y;
+      return f.text != TextField::Header && f.text != TextField::Extra7 && f.text != TextField::Extra9;
+    case FileFormat::Asc:
+      if (!f.isText) return f.coord == Coord::X || f.coord == Coord::Y;
+      return f.text == TextField::Line || f.text == TextField::Name || f.text == TextField::Remark ||
+             f.text == TextField::Street || f.text == TextField::City;
+  }
+  return false;
+}
+
+}  // namespace
+
+CliHost::CliHost(RunSettings settings, std::ostream& out, std::ostream& err, bool progress)
+    : settings_(std::move(settings)), out_(out), err_(err), progress_(progress) {}
+
+void CliHost::ShowRecord(const PoiRecord& record) {
+  if (settings_.mode != RunMode::Browse) return;
+  out_ << "Datensatz " << (run_ ? run_->state().RecordCount + std::int64_t{1} : 0) << '\n';
+  for (const ShownField& f : kFields) {
+    if (!Shown(f, settings_.inputFormat)) continue;
+    std::string value = f.isText ? Cp1252ToUtf8(record.text(f.text)) : record.CoordText(f.coord);
+    out_ << "  " << f.label << ": " << std::string(12 - std::string(f.label).size(), ' ') << value << '\n';
+  }
+  out_ << '\n';
+}
+
+void CliHost::ProcessMessages() {
+  if (!progress_ || ++sinceClockCheck_ < kRecordsPerClockCheck) return;
+  sinceClockCheck_ = 0;
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastProgress_ < kProgressInterval || run_ == nullptr) return;
+  lastProgress_ = now;
+  err_ << "\r" << run_->state().RecordCount << " Datens\xC3\xA4tze" << std::flush;
+  progressShown_ = true;
+}
+
+void CliHost::WaitForMessages() {
+  if (run_) run_->Next();
+}
+
+void CliHost::ShowMessage(std::string_view text) {
+  FinishProgress();
+  messageShown_ = true;
+  err_ << "poiconv: " << Cp1252ToUtf8(text) << '\n';
+}
+
+void CliHost::FinishProgress() {
+  if (progressShown_) err_ << '\n';
+  progressShown_ = false;
+}
+
+}  // namespace poi

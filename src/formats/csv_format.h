@@ -1,0 +1,19 @@
+#pragma once
+// CSV: one POI per line, Name,Remark,X,Y,PostCode,City,Street,HouseNumber.
+// No header line, no comments, nothing escaped.
+
+#include "formats/output_file.h"
+#include "formats/text_reader.h"
+#include "poi/coord_text.h"
+#include "poi/poi_record.h"
+
+namespace poi {
+
+// Reads one line into the cleared record. Throws ConversionError or
+// FloatOverflowError for a bad X or Y, leaving the fields set before it.
+void ReadCsvRecord(TextReader& in, PoiRecord& record);
+
+// Appends one line for the record, X and Y in the given text form.
+void WriteCsvRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form);
+
+}  // namespace poi

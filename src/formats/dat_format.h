@@ -1,0 +1,20 @@
+#pragma once
+// DAT: a plain sequence of binary records. Each holds nine zero-terminated
+// strings of 16-bit little-endian units, an 8-byte block, the doubles X, Y,
+// X2, Y2 (little-endian) and a 16-byte block. No header, no count.
+
+#include "formats/input_file.h"
+#include "formats/output_file.h"
+#include "poi/poi_record.h"
+
+namespace poi {
+
+// Reads the next record into the cleared record. A record cut short by the
+// end of the file ends there: the fields it does not reach stay cleared.
+// Throws FloatInvalidError for a coordinate that is a signalling NaN.
+void ReadDatRecord(InputFile& in, PoiRecord& record);
+
+// Appends one record.
+void WriteDatRecord(OutputFile& out, const PoiRecord& record);
+
+}  // namespace poi

@@ -1,0 +1,50 @@
+#pragma once
+// A file read through one large buffer: one system call per buffer, never
+// per record or field.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace poi {
+
+class InputFile {
+ public:
+  InputFile();
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens an existing file for reading. Throws IoError.
+  void Open(const std::string& path);
+  // Reads standard input instead of a file.
+  void OpenStdin();
+  bool IsOpen() const { return fd_ >= 0; }
+  // Releases the file. Reading it again needs a new Open().
+  void Close() noexcept;
+
+  // The bytes read but not yet consumed; empty when the buffer must be
+  // refilled.
+  std::string_view Available() const { return {buffer_.get() + pos_, len_ - pos_}; }
+  void Consume(std::size_t n) { pos_ += n; }
+  // Refills an exhausted buffer. Returns false at the end of the file.
+  bool Fill();
+  // True when no byte is left.
+  bool AtEnd() { return pos_ == len_ && !Fill(); }
+
+  // Copies up to n bytes into dst and returns how many there were.
+  std::size_t Read(void* dst, std::size_t n);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  std::string path_;
+};
+
+}  // namespace poi

@@ -1,0 +1,49 @@
+#pragma once
+// A file written through one buffer. Writers append whole records to
+// Buffer() and then call RecordDone(), which hands the buffer to the system
+// once it is large enough.
+
+#include <cstddef>
+#include <string>
+
+namespace poi {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the file, or empties an existing one. Throws IoError.
+  void Create(const std::string& path);
+  // Writes to standard output instead of a file.
+  void UseStdout();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  std::string& Buffer() { return buffer_; }
+  void RecordDone() {
+    if (buffer_.size() >= kFlushThreshold) Flush();
+  }
+
+  // Writes out the buffer. Throws IoError.
+  void Flush();
+  // Flushes and releases the file. Throws IoError.
+  void Close();
+  // After a failure elsewhere: writes what it can of the buffer, ignoring
+  // errors, and releases the file.
+  void Abandon() noexcept;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  static constexpr std::size_t kFlushThreshold = 256 * 1024;
+  void Release() noexcept;
+
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  std::string buffer_;
+  std::string path_;
+};
+
+}  // namespace poi

@@ -1,0 +1,38 @@
+#pragma once
+// Line reading for the CSV and ASC formats. A line ends at CR, CR LF or a
+// lone LF; the input ends at the end of the file or at the first Ctrl-Z,
+// which is never consumed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formats/input_file.h"
+
+namespace poi {
+
+class TextReader {
+ public:
+  explicit TextReader(InputFile& in) : in_(in) {}
+
+  // Resets the line count and the Ctrl-Z state for a newly opened file.
+  void Restart();
+
+  // Reads the next line without its line end. At the end of the input the
+  // line is empty. The view stays valid until the next call.
+  std::string_view ReadLine();
+
+  // True when nothing is left before the end of the file or a Ctrl-Z.
+  bool AtEnd();
+
+  // Number of lines read so far: the line number of the last line read.
+  std::uint64_t lineNumber() const { return lineNumber_; }
+
+ private:
+  InputFile& in_;
+  std::string line_;
+  std::uint64_t lineNumber_ = 0;
+  bool stopped_ = false;  // a Ctrl-Z ends the input for good
+};
+
+}  // namespace poi

@@ -1,0 +1,51 @@
+#include "poi/errors.h"
+
+namespace poi {
+
+// Texts are Windows-1252: \xFC is u-umlaut, \xF6 o-umlaut. A hex escape is
+// cut off with "" wherever a hex digit follows it.
+
+std::string IoError::TextFor(int code) {
+  switch (code) {
+    case 2: return "Datei nicht gefunden";
+    case 3: return "Ung\xFCltiger Dateiname";
+    case 4: return "Zu viele ge\xF6" "ffnete Dateien";
+    case 5: return "Dateizugriff verweigert";
+    case 100: return "Versuch hinter dem Dateiende zu lesen";
+    case 101: return "Zu wenig Speicherplatz";
+    case 106: return "Ung\xFCltige numerische Eingabe";
+    default: return std::string("E/A-Fehler ").append(std::to_string(code));
+  }
+}
+
+IoError::IoError(int code, std::string path) : IoError(code, TextFor(code), std::move(path)) {}
+
+IoError::IoError(int code, std::string text, std::string path)
+    : PoiError(text), code_(code), path_(std::move(path)) {}
+
+IoError IoError::Unmapped(int errnum, std::string path) {
+  std::string text = "E/A-Fehler ";
+  text.append(std::to_string(errnum));
+  return IoError(errnum, std::move(text), std::move(path));
+}
+
+namespace {
+std::string ConversionText(std::string_view text) {
+  std::string message;
+  message.reserve(text.size() + 40);
+  message.append("'").append(text).append("' ist kein g\xFCltiger Gleitkommawert");
+  return message;
+}
+}  // namespace
+
+ConversionError::ConversionError(std::string_view text) : PoiError(ConversionText(text)) {}
+
+FloatInvalidError::FloatInvalidError() : PoiError("Ung\xFCltige Gleitkommaoperation") {}
+
+FloatDivideByZeroError::FloatDivideByZeroError() : PoiError("Gleitkommadivision durch Null") {}
+
+FloatOverflowError::FloatOverflowError() : PoiError("Gleitkomma\xFC" "berlauf") {}
+
+IntOverflowError::IntOverflowError() : PoiError("Integer\xFC" "berlauf") {}
+
+}  // namespace poi

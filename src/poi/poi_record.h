@@ -1,0 +1,65 @@
+#pragma once
+// The one current record of a run: nine texts in DAT order, the raw input
+// line, and four coordinates. The window mirrors it field by field.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace poi {
+
+enum class TextField : std::uint8_t {
+  Header, Name, Remark, HouseNumber, Street, City, Extra7, PostCode, Extra9,
+  Line,  // the raw CSV or ASC line, for display only; no writer uses it
+};
+inline constexpr std::size_t kTextFieldCount = 10;
+// The nine texts that a DAT record carries, in file order.
+inline constexpr std::size_t kDatTextCount = 9;
+
+enum class Coord : std::uint8_t { X, Y, X2, Y2 };
+inline constexpr std::size_t kCoordCount = 4;
+
+// The text form of shown coordinates: 9 significant digits, 5 decimals.
+inline constexpr int kShownPrecision = 9;
+inline constexpr int kShownDecimals = 5;
+
+class PoiRecord {
+ public:
+  // Empties every text and the coordinate display, and sets the four
+  // coordinates to +0.0.
+  void Clear();
+
+  const std::string& text(TextField f) const { return texts_[Index(f)]; }
+  // Like an edit field, a text ends at its first zero byte.
+  void SetText(TextField f, std::string_view value);
+
+  double coord(Coord c) const { return coords_[Index(c)]; }
+  // Sets the value only; what the panel shows is left alone.
+  void SetCoord(Coord c, double value) { coords_[Index(c)] = value; }
+  // Sets the value and shows it. The panel keeps showing this value even
+  // when a projection later replaces the coordinate.
+  void SetCoordShown(Coord c, double value);
+  // The panel text of a coordinate, formatted on demand: empty unless a
+  // reader has shown a value since the last Clear().
+  std::string CoordText(Coord c) const;
+
+  double x() const { return coords_[0]; }
+  double y() const { return coords_[1]; }
+
+  // Raised by every change; an observer compares it to see whether it must
+  // refresh its view.
+  std::uint64_t revision() const { return revision_; }
+
+ private:
+  static constexpr std::size_t Index(TextField f) { return static_cast<std::size_t>(f); }
+  static constexpr std::size_t Index(Coord c) { return static_cast<std::size_t>(c); }
+
+  std::array<std::string, kTextFieldCount> texts_;
+  std::array<double, kCoordCount> coords_{};
+  std::array<double, kCoordCount> shown_{};
+  std::uint8_t shownMask_ = 0;
+  std::uint64_t revision_ = 0;
+};
+
+}  // namespace poi

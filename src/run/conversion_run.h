@@ -1,0 +1,75 @@
+#pragma once
+// The conversion run: opens the input (and in convert mode the output),
+// then per record clears the record, reads it, projects it, filters and
+// writes it, or in browse mode waits for "Weiter"/"Stop"; then counts.
+
+#include <cstdint>
+
+#include "formats/input_file.h"
+#include "formats/output_file.h"
+#include "formats/text_reader.h"
+#include "poi/poi_record.h"
+#include "run/run_host.h"
+#include "run/run_settings.h"
+
+namespace poi {
+
+class ConversionRun {
+ public:
+  explicit ConversionRun(RunHost& host) : host_(host) {}
+
+  // The run. Returns when it has ended; a failure passes out of it as a
+  // PoiError, after the files have been released and the lines written so
+  // far have reached the output.
+  void Start();
+
+  // "Weiter" and "Stop".
+  void Next() { state_.NextFlag = true; }
+  void Stop() {
+    state_.StopFlag = true;
+    state_.NextFlag = true;
+  }
+
+  bool InProgress() const { return inProgress_; }
+
+  RunState& state() { return state_; }
+  const RunState& state() const { return state_; }
+  PoiRecord& record() { return record_; }
+  const PoiRecord& record() const { return record_; }
+
+  // Where the last failure arose: the number of the record being handled,
+  // 0 when it arose outside a record (opening, closing), and for text input
+  // the number of the last line read, 0 otherwise.
+  std::int64_t failedRecord() const { return failedRecord_; }
+  std::uint64_t failedLine() const { return failedLine_; }
+
+ private:
+  void OpenFiles(const RunSettings& settings);
+  void Loop();
+  // One record: false when the input held no further record.
+  bool Step();
+  bool ReadRecord(const RunSettings& settings);
+  void WriteRecord(const RunSettings& settings);
+  bool InputAtEnd();
+  void CloseFiles();
+  void ReleaseFiles() noexcept;
+
+  RunHost& host_;
+  RunState state_;
+  PoiRecord record_;
+  InputFile input_;
+  TextReader text_{input_};
+  OutputFile output_;
+  int progress_ = 0;
+  bool inProgress_ = false;
+  bool inStep_ = false;
+  // Captured when the files are opened: a change of the file types during
+  // a run must never meet a file opened for another format.
+  RunMode mode_ = RunMode::Convert;
+  FileFormat inputFormat_ = FileFormat::Csv;
+  FileFormat outputFormat_ = FileFormat::Dat;
+  std::int64_t failedRecord_ = 0;
+  std::uint64_t failedLine_ = 0;
+};
+
+}  // namespace poi
