@@ -34,6 +34,10 @@ std::string ConversionText(std::string_view text) {
   std::string message;
   message.reserve(text.size() + 40);
   message.append("'").append(text).append("' ist kein g\xFCltiger Gleitkommawert");
+  // A zero byte would end the message there; show it as '?' instead.
+  for (char& c : message) {
+    if (c == '\0') c = '?';
+  }
   return message;
 }
 }  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// Small helpers shared by the tests: temporary folders, whole-file reads and
+// writes, and readable failure output for byte strings.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "poi/cp1252.h"
+
+namespace poi::test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "poitest-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+inline void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The German texts of the system, written in the tests as UTF-8.
+inline std::string U8(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
+
+// Compares two byte strings; on a mismatch, shows a hex dump of both around
+// the first differing byte.
+inline ::testing::AssertionResult SameBytes(std::string_view expected, std::string_view actual) {
+  if (expected == actual) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  auto dump = [&](std::string_view s) {
+    std::ostringstream o;
+    std::size_t from = at >= 16 ? (at - 16) & ~std::size_t{15} : 0;
+    for (std::size_t i = from; i < s.size() && i < from + 48; ++i) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%s%02x", i == at ? ">" : " ", static_cast<unsigned char>(s[i]));
+      o << buf;
+    }
+    return o.str();
+  };
+  return ::testing::AssertionFailure() << "first difference at byte " << at << " (expected " << expected.size()
+                                       << " bytes, got " << actual.size() << ")\n  expected:" << dump(expected)
+                                       << "\n  actual:  " << dump(actual);
+}
+
+}  // namespace poi::test
