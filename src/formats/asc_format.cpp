@@ -18,8 +18,8 @@ void ReadCoordinate(std::string_view& rest, PoiRecord& record, Coord value, Coor
   record.SetCoord(copy, v);
 }
 
-void ParseDataLine(std::string_view rest, PoiRecord& record, char separator) {
-  record.SetText(TextField::Header, kDynamicPoiHeader);
+void ParseDataLine(std::string_view rest, PoiRecord& record, LineTexts& texts, char separator) {
+  record.AssignText(TextField::Header, kDynamicPoiHeader);
   ReadCoordinate(rest, record, Coord::X, Coord::X2);
   ReadCoordinate(rest, record, Coord::Y, Coord::Y2);
   std::size_t q = rest.find(kQuote);
@@ -28,12 +28,12 @@ void ParseDataLine(std::string_view rest, PoiRecord& record, char separator) {
   // dropped, whatever it is; files in the wild rely on exactly this.
   std::size_t s = rest.find(separator);
   if (s == std::string_view::npos) {
-    record.SetText(TextField::Name, DropLast(rest));
+    texts.Set(TextField::Name, DropLast(rest));
     return;
   }
-  record.SetText(TextField::Name, rest.substr(0, s));
+  texts.Set(TextField::Name, rest.substr(0, s));
   rest.remove_prefix(s + 1);
-  record.SetText(TextField::Remark, DropLast(rest));
+  texts.Set(TextField::Remark, DropLast(rest));
 }
 
 }  // namespace
@@ -41,9 +41,10 @@ void ParseDataLine(std::string_view rest, PoiRecord& record, char separator) {
 bool ReadAscRecord(TextReader& in, PoiRecord& record, char separator) {
   for (;;) {
     std::string_view line = in.ReadLine();
-    record.SetText(TextField::Line, line);
+    LineTexts texts(record, line);
+    texts.Set(TextField::Line, line);
     if (IsDataLine(line)) {
-      ParseDataLine(line, record, separator);
+      ParseDataLine(line, record, texts, separator);
       return true;
     }
     if (in.AtEnd()) return false;

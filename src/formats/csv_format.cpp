@@ -33,21 +33,22 @@ void ReadCoordinate(std::string_view& rest, PoiRecord& record, Coord value, Coor
 
 void ReadCsvRecord(TextReader& in, PoiRecord& record) {
   std::string_view rest = in.ReadLine();
-  record.SetText(TextField::Line, rest);
-  record.SetText(TextField::Header, kDynamicPoiHeader);
+  LineTexts texts(record, rest);
+  texts.Set(TextField::Line, rest);
+  record.AssignText(TextField::Header, kDynamicPoiHeader);
   if (!rest.empty() && rest.front() == kQuote) {
-    record.SetText(TextField::Name, TakeQuotedName(rest));
+    texts.Set(TextField::Name, TakeQuotedName(rest));
   } else {
-    record.SetText(TextField::Name, TakeCommaField(rest));
+    texts.Set(TextField::Name, TakeCommaField(rest));
   }
-  record.SetText(TextField::Remark, TakeCommaField(rest));
+  texts.Set(TextField::Remark, TakeCommaField(rest));
   ReadCoordinate(rest, record, Coord::X, Coord::X2);
   ReadCoordinate(rest, record, Coord::Y, Coord::Y2);
-  record.SetText(TextField::PostCode, TakeCommaField(rest));
-  record.SetText(TextField::City, TakeCommaField(rest));
-  record.SetText(TextField::Street, TakeCommaField(rest));
+  texts.Set(TextField::PostCode, TakeCommaField(rest));
+  texts.Set(TextField::City, TakeCommaField(rest));
+  texts.Set(TextField::Street, TakeCommaField(rest));
   // HouseNumber is the whole rest of the line, further commas included.
-  record.SetText(TextField::HouseNumber, rest);
+  texts.Set(TextField::HouseNumber, rest);
 }
 
 void WriteCsvRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form) {

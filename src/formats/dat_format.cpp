@@ -1,9 +1,15 @@
 #include "formats/dat_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/little_endian.h"
 #include "poi/errors.h"
@@ -54,6 +60,37 @@ void ReadString(InputFile& in, std::string& text) {
   }
 }
 
+// Writes each byte of text followed by a zero byte; returns the end.
+char* WidenInto(std::string_view text, char* out) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+#if defined(__SSE2__)
+  // Sixteen characters at a time: interleave them with zero bytes.
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16, out += 32) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chars, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(chars, zero));
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four characters at a time: spread 4 bytes over four 16-bit units.
+    for (; end - p >= 4; p += 4, out += 8) {
+      std::uint32_t four;
+      std::memcpy(&four, p, 4);
+      std::uint64_t w = four;
+      w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
+      w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
+      std::memcpy(out, &w, 8);
+    }
+  }
+  for (; p < end; ++p) {
+    *out++ = *p;
+    *out++ = 0;
+  }
+  return out;
+}
+
 bool IsSignalingNaN(double v) {
   constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
   return std::isnan(v) && !(std::bit_cast<std::uint64_t>(v) & kQuietBit);
@@ -72,8 +109,8 @@ void Skip(InputFile& in, std::size_t n) {
 void ReadDatRecord(InputFile& in, PoiRecord& record) {
   thread_local std::string text;
   for (TextField f : kDatOrder) {
-    ReadString(in, text);
-    record.SetText(f, text);
+    ReadString(in, text);  // ends before any zero byte
+    record.AssignText(f, text);
   }
   Skip(in, kBlock8.size());
   for (Coord c : kCoordOrder) {
@@ -92,25 +129,29 @@ void ReadDatRecord(InputFile& in, PoiRecord& record) {
 }
 
 void WriteDatRecord(OutputFile& out, const PoiRecord& record) {
+  // The whole record is sized first and built in place in one go.
+  std::size_t size = kBlock8.size() + kCoordCount * 8 + kBlock16.size();
+  for (TextField f : kDatOrder) {
+    const std::size_t n = record.text(f).size();
+    size += n == 0 ? kEmptyString.size() : 2 * (n + 1);
+  }
   std::string& b = out.Buffer();
+  const std::size_t at = b.size();
+  b.resize(at + size);
+  char* p = b.data() + at;
   for (TextField f : kDatOrder) {
     const std::string& text = record.text(f);
     if (text.empty()) {
-      b += kEmptyString;
+      p = std::copy(kEmptyString.begin(), kEmptyString.end(), p);
       continue;
     }
-    std::size_t at = b.size();
-    b.resize(at + 2 * (text.size() + 1));
-    char* p = b.data() + at;
-    for (char c : text) {
-      *p++ = c;
-      *p++ = 0;
-    }
-    p[0] = p[1] = 0;
+    p = WidenInto(text, p);
+    *p++ = 0;
+    *p++ = 0;
   }
-  b += kBlock8;
-  for (Coord c : kCoordOrder) AppendDoubleLE(b, record.coord(c));
-  b += kBlock16;
+  p = std::copy(kBlock8.begin(), kBlock8.end(), p);
+  for (Coord c : kCoordOrder) p = StoreDoubleLE(p, record.coord(c));
+  std::copy(kBlock16.begin(), kBlock16.end(), p);
   out.RecordDone();
 }
 

@@ -3,15 +3,19 @@
 
 #include <bit>
 #include <cstdint>
-#include <string>
+#include <cstring>
 
 namespace poi {
 
-inline void AppendDoubleLE(std::string& out, double value) {
+// Stores the eight bytes of value at out; returns the end.
+inline char* StoreDoubleLE(char* out, double value) {
   std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  char bytes[8];
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-  out.append(bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &bits, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  }
+  return out + 8;
 }
 
 inline double DoubleFromLE(const unsigned char (&bytes)[8]) {

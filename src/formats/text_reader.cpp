@@ -1,5 +1,9 @@
 #include "formats/text_reader.h"
 
+#include <cstdint>
+
+#include "formats/byte_scan.h"
+
 namespace poi {
 namespace {
 
@@ -9,6 +13,15 @@ constexpr char kCtrlZ = '\x1A';
 
 bool EndsLine(char c) { return c == kCr || c == kLf || c == kCtrlZ; }
 
+// The first line-ending byte in [p, end), or end: the innermost loop of every
+// text input.
+const char* FindLineEnd(const char* p, const char* end) {
+  return FindFirst(
+      p, end,
+      [](std::uint64_t w) { return ByteMatches(w, kCr) | ByteMatches(w, kLf) | ByteMatches(w, kCtrlZ); },
+      EndsLine);
+}
+
 }  // namespace
 
 void TextReader::Restart() {
@@ -17,28 +30,44 @@ void TextReader::Restart() {
 }
 
 std::string_view TextReader::ReadLine() {
-  line_.clear();
   ++lineNumber_;
+  line_.clear();
   if (stopped_) return line_;
+  bool spans = false;  // the line continues from an earlier buffer fill
   for (;;) {
     if (in_.Available().empty() && !in_.Fill()) return line_;
     std::string_view chunk = in_.Available();
-    std::size_t i = 0;
-    while (i < chunk.size() && !EndsLine(chunk[i])) ++i;
-    line_.append(chunk.data(), i);
-    in_.Consume(i);
-    if (i == chunk.size()) continue;
-
-    char end = chunk[i];
+    const char* stop = FindLineEnd(chunk.data(), chunk.data() + chunk.size());
+    std::size_t length = static_cast<std::size_t>(stop - chunk.data());
+    if (length == chunk.size()) {
+      line_.append(chunk);
+      in_.Consume(length);
+      spans = true;
+      continue;
+    }
+    // Most lines lie wholly in the buffer: hand out a view of it. The bytes
+    // stay put until the next call, which is the earliest refill.
+    std::string_view line = spans ? (line_.append(chunk.data(), length), std::string_view(line_))
+                                  : chunk.substr(0, length);
+    in_.Consume(length);
+    const char end = *stop;
     if (end == kCtrlZ) {
       stopped_ = true;
-      return line_;
+      return line;
     }
     in_.Consume(1);
-    if (end == kCr && (!in_.Available().empty() || in_.Fill()) && in_.Available().front() == kLf) {
-      in_.Consume(1);
+    if (end == kCr) {
+      if (in_.Available().empty()) {
+        // The LF may sit in the next fill, which overwrites the buffer.
+        if (!spans) {
+          line_.assign(line);
+          line = line_;
+        }
+        if (!in_.Fill()) return line;
+      }
+      if (in_.Available().front() == kLf) in_.Consume(1);
     }
-    return line_;
+    return line;
   }
 }
 

@@ -19,7 +19,7 @@ class TextReader {
   void Restart();
 
   // Reads the next line without its line end. At the end of the input the
-  // line is empty. The view stays valid until the next call.
+  // line is empty. The view stays valid until the next ReadLine() or AtEnd().
   std::string_view ReadLine();
 
   // True when nothing is left before the end of the file or a Ctrl-Z.

@@ -12,88 +12,93 @@
 namespace poi {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // The exponent takes a further digit only while its value so far is below
 // this; a digit not taken stays in the text and makes it invalid.
 constexpr int kExponentDigitLimit = 500;
 
-// What the scan saw in a well-formed coordinate text.
+// What the scan saw in a well-formed coordinate text. The grammar is checked
+// first; the digits are turned into a value afterwards.
 struct Scanned {
   bool negative = false;
-  std::string_view number;  // mantissa and exponent, without sign or blanks
-  bool hasDigits = false;   // false for a lone separator: the value is 0
-  std::int64_t magnitude = 0;  // decimal exponent of the leading digit
+  std::string_view integer;   // integer digits
+  std::string_view fraction;  // digits after the separator
+  std::string_view number;    // mantissa and exponent, without sign or blanks
+  int exponent = 0;
 };
 
+const char* SkipDigits(const char* p, const char* end) {
+  while (p < end && IsDigit(*p)) ++p;
+  return p;
+}
+
 bool Scan(std::string_view s, Scanned& out) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n && s[i] == ' ') ++i;
-  if (i < n && (s[i] == '+' || s[i] == '-')) {
-    out.negative = s[i] == '-';
-    ++i;
-  }
-  const std::size_t start = i;
-  std::int64_t leading = 0;  // integer digits after leading zeros
-  std::int64_t fractionZeros = 0;
-  bool nonZeroSeen = false;
-  while (i < n && IsDigit(s[i])) {
-    if (nonZeroSeen || s[i] != '0') {
-      nonZeroSeen = true;
-      ++leading;
-    }
-    ++i;
-  }
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p < end && *p == ' ') ++p;
+  if (p < end && (*p == '+' || *p == '-')) out.negative = *p++ == '-';
+  const char* const start = p;
+  p = SkipDigits(p, end);
+  out.integer = {start, static_cast<std::size_t>(p - start)};
   bool point = false;
-  if (i < n && s[i] == '.') {
+  if (p < end && *p == '.') {
     point = true;
-    ++i;
-    while (i < n && IsDigit(s[i])) {
-      if (!nonZeroSeen) {
-        if (s[i] == '0') {
-          ++fractionZeros;
-        } else {
-          nonZeroSeen = true;
-        }
-      }
-      ++i;
-    }
+    const char* fraction = ++p;
+    p = SkipDigits(p, end);
+    out.fraction = {fraction, static_cast<std::size_t>(p - fraction)};
   }
-  const std::size_t mantissaEnd = i;
-  if (mantissaEnd == start) return false;  // neither digit nor separator
-  out.hasDigits = mantissaEnd - start > (point ? 1u : 0u);
+  if (out.integer.empty() && !point) return false;  // neither digit nor separator
 
-  int exponent = 0;
-  bool exponentNegative = false;
-  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < n && (s[i] == '+' || s[i] == '-')) {
-      exponentNegative = s[i] == '-';
-      ++i;
-    }
-    while (i < n && IsDigit(s[i]) && exponent < kExponentDigitLimit) {
-      exponent = exponent * 10 + (s[i] - '0');
-      ++i;
-    }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    int exponent = 0;
+    while (p < end && IsDigit(*p) && exponent < kExponentDigitLimit) exponent = exponent * 10 + (*p++ - '0');
+    out.exponent = negative ? -exponent : exponent;
   }
-  const std::size_t numberEnd = i;
-  while (i < n && s[i] == ' ') ++i;
-  if (i != n) return false;
-
-  out.number = s.substr(start, numberEnd - start);
-  out.magnitude = (leading > 0 ? leading : -fractionZeros) + (exponentNegative ? -exponent : exponent);
-  return true;
+  out.number = {start, static_cast<std::size_t>(p - start)};
+  while (p < end && *p == ' ') ++p;
+  return p == end;
 }
 
 double Signed(const Scanned& sc, double v) { return sc.negative ? -v : v; }
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+// Up to 15 digits make an integer below 2^53, which a double holds exactly.
+constexpr std::size_t kMaxExactDigits = 15;
+
+// The decimal exponent of the leading non-zero digit, to tell a number too
+// large from one too small when neither fits.
+std::int64_t Magnitude(const Scanned& sc) {
+  std::size_t lead = sc.integer.find_first_not_of('0');
+  if (lead != std::string_view::npos) return static_cast<std::int64_t>(sc.integer.size() - lead) + sc.exponent;
+  std::size_t zeros = sc.fraction.find_first_not_of('0');
+  return -static_cast<std::int64_t>(zeros == std::string_view::npos ? sc.fraction.size() : zeros) + sc.exponent;
+}
 
 }  // namespace
 
 double ParseCoordinate(std::string_view text) {
   Scanned sc;
   if (!Scan(text, sc)) throw ConversionError(text);
-  if (!sc.hasDigits) return Signed(sc, 0.0);
+  const std::size_t digits = sc.integer.size() + sc.fraction.size();
+  if (digits == 0) return Signed(sc, 0.0);  // a lone separator
+
+  // Most coordinates have few digits: an integer below 2^53 times or over an
+  // exact power of ten is one correctly rounded operation.
+  const int scale = sc.exponent - static_cast<int>(sc.fraction.size());
+  if (digits <= kMaxExactDigits && scale >= -kMaxExactPower && scale <= kMaxExactPower) {
+    std::uint64_t m = 0;
+    for (char c : sc.integer) m = m * 10 + static_cast<unsigned>(c - '0');
+    for (char c : sc.fraction) m = m * 10 + static_cast<unsigned>(c - '0');
+    const double v = static_cast<double>(m);
+    return Signed(sc, scale < 0 ? v / kExactPowers[-scale] : v * kExactPowers[scale]);
+  }
 
   const char* first = sc.number.data();
   const char* last = first + sc.number.size();
@@ -110,7 +115,7 @@ double ParseCoordinate(std::string_view text) {
     if (wide > static_cast<long double>(DBL_MAX)) throw FloatOverflowError();
     return Signed(sc, 0.0);
   }
-  if (sc.magnitude > 0) throw ConversionError(text);
+  if (Magnitude(sc) > 0) throw ConversionError(text);
   return Signed(sc, 0.0);
 }
 

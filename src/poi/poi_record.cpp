@@ -17,8 +17,7 @@ void PoiRecord::SetText(TextField f, std::string_view value) {
   if (const void* zero = std::memchr(value.data(), 0, value.size())) {
     value = value.substr(0, static_cast<const char*>(zero) - value.data());
   }
-  texts_[Index(f)].assign(value);
-  ++revision_;
+  AssignText(f, value);
 }
 
 void PoiRecord::SetCoordShown(Coord c, double value) {

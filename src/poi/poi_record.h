@@ -33,6 +33,15 @@ class PoiRecord {
   const std::string& text(TextField f) const { return texts_[Index(f)]; }
   // Like an edit field, a text ends at its first zero byte.
   void SetText(TextField f, std::string_view value);
+  // The same for a value known to hold no zero byte, without looking.
+  void AssignText(TextField f, std::string_view value) {
+    // clear() and append() keep the capacity and skip assign()'s overlap
+    // handling, which a record's own strings never need.
+    std::string& text = texts_[Index(f)];
+    text.clear();
+    text.append(value);
+    ++revision_;
+  }
 
   double coord(Coord c) const { return coords_[Index(c)]; }
   // Sets the value only; what the panel shows is left alone.
