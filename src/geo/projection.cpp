@@ -22,6 +22,19 @@ constexpr Extended kPi = 3.1415926535897932385L;
 constexpr Extended kQuarterPi = kPi / 4;
 constexpr Extended kPiTimesRadius = kPi * 6371014.0L;
 
+// pi/2 as an extended value plus the rest, for reducing a tangent's argument
+// without the library's general (and slow) reduction.
+constexpr Extended kHalfPiHigh = 0xC.90FDAA22168C235p-3L;
+constexpr Extended kHalfPiLow = -2.50827880633416601178e-20L;
+
+// tan in extended precision. Between pi/4 and pi/2, where every northern
+// latitude lands, tan(a) = 1/tan(pi/2 - a): pi/2 - a is exact to far below
+// the last bit, and the tangent of that needs no further reduction.
+Extended Tangent(double a) {
+  if (a > kQuarterPi && a < kHalfPiHigh) return 1 / std::tan((kHalfPiHigh - a) + kHalfPiLow);
+  return std::tan(Extended(a));
+}
+
 // Rounds a step's result to a double. volatile keeps the rounding where it
 // stands, between the steps, for the exception flags tested below.
 double Round(Extended v) {
@@ -45,7 +58,7 @@ void LongLatToMercator(PoiRecord& record) {
   record.SetCoord(Coord::X, x);
 
   double a = Round(kPi * record.y() / k360 + kQuarterPi);
-  double l = Round(std::log(std::tan(Extended(a))));
+  double l = Round(std::log(Tangent(a)));
   double y = Round(l * Extended(kEarthRadius));
   ThrowOnFloatException();
   record.SetCoord(Coord::Y, y);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "poi/decimal_digits.h"
 #include "poi/errors.h"
 
 namespace poi {
@@ -129,23 +130,13 @@ void AppendCoordinate(std::string& out, double value, int precision, int decimal
     return;
   }
 
-  constexpr int kExpansion = 18;
-  char digits[kExpansion + 1];  // digits[0..count) significant digits
+  constexpr int kExpansion = kExpansionDigits;
+  char digits[kExpansion];  // digits[0..count) significant digits
   int count = 0;
   int e = 0;  // the value is 0.d1d2... times ten to the power e
   if (value != 0) {
-    // 18 significant digits, correctly rounded: d.ddddddddddddddddde+NNN
-    char sci[40];
-    auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific,
-                           kExpansion - 1);
-    const char* p = sci;
-    digits[count++] = *p++;
-    if (*p == '.') ++p;
-    while (IsDigit(*p)) digits[count++] = *p++;
-    ++p;  // 'e'
-    int exp10 = 0;
-    std::from_chars(*p == '+' ? p + 1 : p, r.ptr, exp10);
-    e = exp10 + 1;
+    e = DecimalDigits18(std::fabs(value), digits);
+    count = kExpansion;
 
     int keep = e + decimals;
     if (keep < 0) {

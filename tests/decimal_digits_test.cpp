@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "poi/decimal_digits.h"
+
+namespace poi {
+namespace {
+
+// The C library's exact conversion serves as the reference.
+std::string Reference(double a, int& e) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17e", a);
+  e = std::atoi(buf + 20) + 1;
+  return std::string(1, buf[0]) + std::string(buf + 2, 17);
+}
+
+void ExpectSame(double a) {
+  char digits[kExpansionDigits];
+  int e = DecimalDigits18(a, digits);
+  int refE = 0;
+  std::string ref = Reference(a, refE);
+  ASSERT_EQ(std::string(digits, kExpansionDigits), ref) << a;
+  ASSERT_EQ(e, refE) << a;
+}
+
+TEST(DecimalDigits18, MatchesTheExactConversion) {
+  // Integers and halves are exact; a tie at the 18th digit goes to even.
+  for (double a : {1.0, 9.0, 10.0, 99.99999999999999, 1e15, 9007199254740991.0, 4503599627370495.5,
+                   123456789012345678.0, 0x1p53, 0x1p53 - 1, 1.5, 2.5, 0.5, 1e-300, 5e-324, 1.7976931348623157e308,
+                   20015130.778317723, 6446275.841, 999999999.5, 0.1}) {
+    ExpectSame(a);
+  }
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> degrees(1.0, 360.0);
+  std::uniform_real_distribution<double> metres(1.0, 3e7);
+  for (int i = 0; i < 20000; ++i) {
+    ExpectSame(degrees(rng));
+    ExpectSame(metres(rng));
+    double any = std::bit_cast<double>(rng() & 0x7FEFFFFFFFFFFFFFULL);
+    if (any > 0) ExpectSame(any);
+  }
+}
+
+}  // namespace
+}  // namespace poi
