@@ -94,41 +94,45 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+// Calls onCodePoint for each UTF-8 character of text, and onByte for each
+// byte that is no valid UTF-8.
+template <typename OnCodePoint, typename OnByte>
+void ForEachUtf8(std::string_view text, OnCodePoint onCodePoint, OnByte onByte) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp;
+    const std::size_t len = DecodeUtf8(text, i, cp);
+    if (len == 0) {
+      onByte(static_cast<unsigned char>(text[i]));
+      ++i;
+    } else {
+      onCodePoint(cp);
+      i += len;
+    }
+  }
+}
+
 std::string Utf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t cp;
-    std::size_t len = DecodeUtf8(text, i, cp);
-    if (len == 0) {
-      out.push_back(text[i]);
-      ++i;
-      continue;
-    }
-    int code = Cp1252CodeOf(cp);
-    out.push_back(code < 0 ? '?' : static_cast<char>(code));
-    i += len;
-  }
+  ForEachUtf8(
+      text,
+      [&](char32_t cp) {
+        const int code = Cp1252CodeOf(cp);
+        out.push_back(code < 0 ? '?' : static_cast<char>(code));
+      },
+      [&](unsigned char byte) { out.push_back(static_cast<char>(byte)); });
   return out;
 }
 
 std::string FoldPathCase(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t cp;
-    std::size_t len = DecodeUtf8(text, i, cp);
-    if (len == 0) {
-      // Not UTF-8: a Windows-1252 byte.
-      char32_t folded = FoldLetter(CodePointOf(static_cast<unsigned char>(text[i])));
-      int code = Cp1252CodeOf(folded);
-      out.push_back(static_cast<char>(code));
-      ++i;
-      continue;
-    }
-    AppendUtf8(out, FoldLetter(cp));
-    i += len;
-  }
+  ForEachUtf8(
+      text, [&](char32_t cp) { AppendUtf8(out, FoldLetter(cp)); },
+      [&](unsigned char byte) {
+        // Not UTF-8: a Windows-1252 byte, folded as such.
+        out.push_back(static_cast<char>(Cp1252CodeOf(FoldLetter(CodePointOf(byte)))));
+      });
   return out;
 }
 
