@@ -5,10 +5,12 @@
                [--runs N] [--slow-runs N] [--x-display :N]
                [--big-csv BIG.csv --big-records M] --out RESULTS.json
 
-Every command runs without a shell, under GNU time, its output file removed
-and the disks synced before each run. The wall time is taken around the run;
-the peak resident memory is what GNU time prints as %M. A row whose command
-fails or whose output does not check out is marked failed and gets no figures.
+Every command runs without a shell, started by run_timer (run_timer.cpp),
+its output file removed and the disks synced before each run. run_timer
+gives the wall time and the peak resident memory (ru_maxrss, GNU time's %M).
+The memory check of poiconv at two input sizes runs under GNU time itself.
+A row whose command fails or whose output does not check out is marked
+failed and gets no figures.
 """
 
 import argparse
@@ -26,30 +28,30 @@ from rows import CheckFailed, Context, dat_record_count, define_rows, expect_equ
 # ---------------------------------------------------------------- running
 
 
-def run_once(argv, work, stdout_path=None, env=None, stderr_path=os.devnull):
-    """Runs argv once under GNU time; returns (seconds, peak RSS in KiB, exit status).
-
-    The child is started by GNU time, a small C program, so its peak memory is
-    its own: a child forked from this Python process would count Python's
-    pages too. The wall time is taken here, around GNU time, which adds the
-    cost of one more exec (well under a millisecond) to every row alike.
-    """
-    report = os.path.join(work, "gnu-time.txt")
+def run_once(argv, ctx, stdout_path=None, env=None, stderr_path=os.devnull):
+    """Runs argv once through run_timer; returns (seconds, peak RSS in KiB, exit status)."""
+    report = os.path.join(ctx.work, "timer.txt")
     out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
     err = open(stderr_path, "wb")
     try:
-        start = time.perf_counter()
-        status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", report] + argv,
-                                 stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=env)
-        seconds = time.perf_counter() - start
+        subprocess.call([ctx.timer, report] + argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=env)
     finally:
         if out is not subprocess.DEVNULL:
             out.close()
         err.close()
     with open(report) as f:
+        seconds, peak, status = f.read().split()
+    return float(seconds), int(peak), int(status)
+
+
+def gnu_time_once(argv, ctx):
+    """Runs argv once under GNU time; returns (peak RSS in KiB as %M, exit status)."""
+    report = os.path.join(ctx.work, "gnu-time.txt")
+    status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", report] + argv,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(report) as f:
         words = f.read().split()
-    peak = int(words[-1]) if words and words[-1].isdigit() else 0
-    return seconds, peak, status
+    return (int(words[-1]) if words and words[-1].isdigit() else 0), status
 
 
 def tail_of(path, limit=300):
@@ -61,20 +63,20 @@ def tail_of(path, limit=300):
     return text[-limit:]
 
 
-def measure_row(row, runs, warmup, work):
-    result = dict(key=row["key"], label=row["label"], command=row["argv"],
+def measure_row(row, runs, warmup, ctx):
+    result = dict(key=row["key"], label=row["label"], command=row["argv"], output=row["output"],
                   stdout=row["stdout"], status="ok", times=[], peak_kib=0)
     if row["missing"]:
         result.update(status="n/a", note=row["missing"])
         return result
-    errors = os.path.join(work, "stderr.txt")
+    errors = os.path.join(ctx.work, "stderr.txt")
     checked = False
     for i in range(warmup + runs):
         if os.path.exists(row["output"]):
             os.remove(row["output"])
         os.sync()
         stdout = row["output"] if row["stdout"] else None
-        seconds, peak, status = run_once(row["argv"], work, stdout, row["env"], errors)
+        seconds, peak, status = run_once(row["argv"], ctx, stdout, row["env"], errors)
         if status != 0:
             result.update(status="failed", note=f"exit status {status}: {tail_of(errors)}")
             break
@@ -120,11 +122,11 @@ def memory_rows(ctx, args):
             continue
         out = ctx.out("mem.dat")
         try:
-            seconds, peak, status = run_once([ctx.poiconv, csv, out], ctx.work)
+            peak, status = gnu_time_once([ctx.poiconv, csv, out], ctx)
             if status != 0:
                 raise CheckFailed(f"exit status {status}")
             expect_equal("records", dat_record_count(ctx, out), records)
-            rows.append(dict(records=records, peak_kib=peak, seconds=seconds, status="ok"))
+            rows.append(dict(records=records, peak_kib=peak, status="ok"))
         except (CheckFailed, OSError) as e:
             rows.append(dict(records=records, status="failed", note=str(e)))
         if os.path.exists(out):
@@ -142,7 +144,7 @@ def machine():
                 cpu = line.split(":", 1)[1].strip()
                 break
     return dict(date=datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d"),
-                cores=os.cpu_count(), nproc=subprocess.run(["nproc"], capture_output=True, text=True).stdout.strip(),
+                nproc=subprocess.run(["nproc"], capture_output=True, text=True).stdout.strip(),
                 cpu=cpu, kernel=os.uname().release)
 
 
@@ -161,6 +163,7 @@ def versions():
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
+    ap.add_argument("--timer", required=True, help="the compiled run_timer")
     ap.add_argument("--work", required=True)
     ap.add_argument("--csv", required=True)
     ap.add_argument("--asc", required=True)
@@ -186,7 +189,7 @@ def main():
     results = []
     for row in define_rows(ctx, args):
         runs = args.slow_runs if row["slow"] else args.runs
-        results.append(measure_row(row, runs, 0 if row["slow"] else 1, ctx.work))
+        results.append(measure_row(row, runs, 0 if row["slow"] else 1, ctx))
 
     report = dict(machine=machine(), versions=versions(), records=ctx.records, inside=ctx.inside,
                   runs=args.runs, slow_runs=args.slow_runs, sizes=sizes, rows=results,

@@ -91,19 +91,22 @@ class Report:
 
     def memory(self):
         mem = self.d["memory"]
-        out = ["| Records | Peak RSS (MB) | Time (s) |", "| ---: | ---: | ---: |"]
+        out = ["| Records | Peak RSS (MB) |", "| ---: | ---: |"]
         for m in mem:
             if m["status"] == "ok":
-                out.append(f"| {fmt_n(m['records'])} | {mb(m['peak_kib']):.2f} | {fmt_s(m['seconds'])} |")
+                out.append(f"| {fmt_n(m['records'])} | {mb(m['peak_kib']):.2f} |")
             else:
-                out.append(f"| {fmt_n(m['records'])} | failed | {m.get('note', '')} |")
+                out.append(f"| {fmt_n(m['records'])} | failed: {m.get('note', '')} |")
         return out
 
     def targets(self):
         out = ["| Target | Measured | Met |", "| --- | --- | --- |"]
         f = self.ratio("csv_dat", "cp")
         if f:
-            out.append(f"| poiconv CSV→DAT at most 4× cp | {f:.2f}× | {yes_no(f <= 4)} |")
+            others = [f"{name} {self.ratio('csv_dat', k):.2f}×"
+                      for k, name in (("cp_plain", "plain cp"), ("cat", "cat")) if self.ratio("csv_dat", k)]
+            out.append(f"| poiconv CSV→DAT at most 4× cp --reflink=never | {f:.2f}× "
+                       f"(against {', '.join(others)}) | {yes_no(f <= 4)} |")
         for key, other in COMPARABLE.items():
             s = self.ratio(other, key)
             if s:
@@ -129,7 +132,7 @@ class Report:
         for r in self.d["rows"]:
             cmd = " ".join(shlex.quote(self.shorten(a)) for a in r["command"])
             if r["stdout"]:
-                cmd += " > OUT"
+                cmd += " > " + shlex.quote(self.shorten(r["output"]))
             out.append(f"- {r['label']}: `{cmd}`")
         return out
 
@@ -149,10 +152,12 @@ class Report:
             "",
         ] + self.table() + [
             "",
-            "÷ cp is the time divided by that of `cp --reflink=never` (a plain read-and-write copy of the "
-            "CSV input, the floor the targets refer to); ÷ cat divides by `cat IN > OUT`. Plain `cp` hands "
-            "the copy to the kernel (copy_file_range) and is shown for comparison only. Peak RSS is the "
-            "highest peak resident memory of the runs as GNU time reports it (%M); MB are 10^6 bytes.",
+            "÷ cp is the time divided by that of `cp --reflink=never` copying the CSV input: it reads and "
+            "writes through the program as a converter must, and it is the floor the targets are judged "
+            "against. ÷ cat divides by `cat IN > OUT`. The brackets say how each copy moved the bytes "
+            "(looked up with strace): a copy the kernel does by itself can be faster or slower than "
+            "read and write, so plain `cp` is shown for comparison. Peak RSS is the highest peak "
+            "resident memory of the runs (ru_maxrss, the figure GNU time reports as %M); MB are 10^6 bytes.",
             "",
             "## Peak memory of poiconv CSV→DAT (GNU time %M)",
             "",

@@ -76,9 +76,33 @@ def expect_projected(path, x_field, y_field, skip_header):
 # ---------------------------------------------------------------- rows
 
 
+def copy_calls(argv, stdout_path, work):
+    """How a copy command moves the bytes: "copy_file_range" when it hands
+    the copy to the kernel, "read + write" when it does not."""
+    trace = os.path.join(work, "copy.trace")
+    out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
+    try:
+        done = subprocess.run(["strace", "-f", "-c", "-o", trace, "-e", "trace=copy_file_range,sendfile,splice"]
+                              + argv, stdout=out, stderr=subprocess.DEVNULL)
+    except OSError:
+        return "copy calls unknown"
+    finally:
+        if out is not subprocess.DEVNULL:
+            out.close()
+    if done.returncode != 0:
+        return "copy calls unknown"
+    with open(trace) as f:
+        text = f.read()
+    for call in ("copy_file_range", "sendfile", "splice"):
+        if call in text:
+            return f"kernel {call}"
+    return "read + write"
+
+
 class Context:
     def __init__(self, args, summary):
         self.bin = args.bin
+        self.timer = args.timer
         self.poiconv = os.path.join(args.bin, "poiconv")
         self.work = args.work
         self.csv, self.asc = args.csv, args.asc
@@ -107,12 +131,15 @@ def define_rows(ctx, args):
         rows.append(dict(key=key, label=label, argv=argv, output=output, check=check,
                          stdout=stdout, env=env, slow=slow, missing=missing))
 
-    row("cp_plain", "cp (kernel copy_file_range)", ["cp", ctx.csv, o("copy.csv")], o("copy.csv"),
-        lambda f: expect_same_file(f, ctx.csv))
-    row("cp", "cp --reflink=never (read + write)", ["cp", "--reflink=never", ctx.csv, o("copy.csv")],
-        o("copy.csv"), lambda f: expect_same_file(f, ctx.csv))
-    row("cat", "cat IN > OUT", ["cat", ctx.csv], o("copy.csv"),
-        lambda f: expect_same_file(f, ctx.csv), stdout=True)
+    # The copies of the CSV input: the floor. How each copies (in the kernel
+    # or through read and write) depends on the coreutils version, so it is
+    # looked up and put into the label.
+    copies = [("cp_plain", "cp IN OUT", ["cp", ctx.csv, o("copy.csv")], False),
+              ("cp", "cp --reflink=never IN OUT", ["cp", "--reflink=never", ctx.csv, o("copy.csv")], False),
+              ("cat", "cat IN > OUT", ["cat", ctx.csv], True)]
+    for key, label, argv, stdout in copies:
+        how = copy_calls(argv, o("copy.csv") if stdout else None, ctx.work)
+        row(key, f"{label} ({how})", argv, o("copy.csv"), lambda f: expect_same_file(f, ctx.csv), stdout=stdout)
 
     row("csv_dat", "poiconv CSV→DAT", [p, ctx.csv, o("out.dat")], o("out.dat"),
         lambda f: expect_same_file(f, ctx.ref_dat))

@@ -61,7 +61,7 @@ install_missing() {
 }
 
 scripts/install-deps.sh
-install_missing gpsbabel gdal-bin time xvfb xauth python3 coreutils
+install_missing gpsbabel gdal-bin time strace xvfb xauth python3 coreutils
 
 # ---------------------------------------------------------------- build
 # The build folder is the one ./run.sh and ./test.sh use; only the programs
@@ -90,6 +90,7 @@ trap 'exit 130' INT TERM
 
 rm -rf "$dir"
 mkdir -p "$dir"
+c++ -std=c++17 -O2 -o "$dir/run_timer" bench/run_timer.cpp
 say "generating $records POIs in $dir"
 python3 bench/gen_pois.py --records "$records" --seed "$seed" \
   --csv "$dir/pois.csv" --asc "$dir/pois.asc" >"$dir/summary.json"
@@ -117,7 +118,7 @@ fi
 
 # ---------------------------------------------------------------- measure
 say "measuring (median of $runs runs; GPSBabel and ogr2ogr $slow_runs)"
-python3 bench/measure.py --bin "$root/build/bin" --work "$dir" \
+python3 bench/measure.py --bin "$root/build/bin" --timer "$dir/run_timer" --work "$dir" \
   --csv "$dir/pois.csv" --asc "$dir/pois.asc" --summary "$dir/summary.json" \
   --runs "$runs" --slow-runs "$slow_runs" "${x_args[@]}" "${big_args[@]}" \
   --out "$dir/results.json"
