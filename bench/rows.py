@@ -77,8 +77,9 @@ def expect_projected(path, x_field, y_field, skip_header):
 
 
 def copy_calls(argv, stdout_path, work):
-    """How a copy command moves the bytes: "copy_file_range" when it hands
-    the copy to the kernel, "read + write" when it does not."""
+    """How a copy command moves the bytes: "kernel copy_file_range" (or
+    sendfile, splice) when it hands the copy to the kernel, "read + write"
+    when it does not, as strace counts its calls."""
     trace = os.path.join(work, "copy.trace")
     out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
     try:
@@ -123,7 +124,10 @@ def headless_env():
 
 
 def define_rows(ctx, args):
-    """Each row: key, label, argv, output, stdout?, env, slow?, check, needs."""
+    """The rows in report order. Each has a key, a label, the command, the
+    output file (filled from stdout when stdout is set), the environment, the
+    check of the output, slow for the general converters, and missing: why
+    the row cannot run, or None."""
     p, o = ctx.poiconv, ctx.out
     rows = []
 
