@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Turns the measured results (JSON from measure.py) into a Markdown report.
+
+    report.py RESULTS.json [--bin DIR] [--style PATH]
+
+Prints the report; run.sh also writes it to bench/results.md.
+"""
+
+import argparse
+import json
+import os
+import shlex
+import sys
+
+# poiconv row -> the general converter's row doing the comparable task
+COMPARABLE = {
+    "csv_dat": "gpsbabel",
+    "csv_merc": "ogr_merc",
+    "csv_dat_de": "ogr_spat",
+    "csv_csv_de": "ogr_spat",
+}
+# window rows -> the poiconv row doing the same conversion
+SAME_AS_POICONV = {"batch": "csv_dat", "window": "csv_dat"}
+FLOOR_ROWS = ("cp_plain", "cp", "cat")
+TARGET_SPEEDUP = 30.0
+
+
+def mb(kib):
+    return kib * 1024 / 1e6
+
+
+def fmt_s(seconds):
+    return f"{seconds:.3f}" if seconds < 10 else f"{seconds:.1f}"
+
+
+def fmt_rate(per_second):
+    if per_second >= 1e6:
+        return f"{per_second / 1e6:.2f} M"
+    return f"{per_second / 1e3:.0f} k"
+
+
+def fmt_n(n):
+    return f"{n:,}"
+
+
+def yes_no(ok):
+    return "yes" if ok else "**no**"
+
+
+class Report:
+    def __init__(self, data, shorten):
+        self.d = data
+        self.rows = {r["key"]: r for r in data["rows"]}
+        self.shorten = shorten
+
+    def median(self, key):
+        r = self.rows.get(key)
+        return r["median"] if r and r["status"] == "ok" else None
+
+    def ratio(self, key, base):
+        a, b = self.median(key), self.median(base)
+        return a / b if a is not None and b else None
+
+    def compared(self, key):
+        if key in COMPARABLE:
+            other = COMPARABLE[key]
+            f = self.ratio(other, key)
+            name = self.rows[other]["label"]
+            return f"{f:.1f}× faster than {name}" if f else f"{name}: n/a"
+        if key in SAME_AS_POICONV:
+            f = self.ratio(key, SAME_AS_POICONV[key])
+            return f"{f:.2f}× the time of {self.rows[SAME_AS_POICONV[key]]['label']}" if f else ""
+        return ""
+
+    def table(self):
+        n = self.d["records"]
+        out = ["| Row | Median (s) | Range (s) | Runs | Records/s | ÷ cp | ÷ cat | Peak RSS (MB) | Compared |",
+               "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | --- |"]
+        for r in self.d["rows"]:
+            key = r["key"]
+            if r["status"] != "ok":
+                out.append(f"| {r['label']} | {r['status']} | | | | | | | {r.get('note', '')} |")
+                continue
+            cp, cat = self.ratio(key, "cp"), self.ratio(key, "cat")
+            out.append("| {} | {} | {}–{} | {} | {} | {} | {} | {:.1f} | {} |".format(
+                r["label"], fmt_s(r["median"]), fmt_s(min(r["times"])), fmt_s(max(r["times"])),
+                len(r["times"]), fmt_rate(n / r["median"]),
+                f"{cp:.2f}" if cp else "", f"{cat:.2f}" if cat else "",
+                mb(r["peak_kib"]), self.compared(key)))
+        return out
+
+    def memory(self):
+        mem = self.d["memory"]
+        out = ["| Records | Peak RSS (MB) |", "| ---: | ---: |"]
+        for m in mem:
+            if m["status"] == "ok":
+                out.append(f"| {fmt_n(m['records'])} | {mb(m['peak_kib']):.2f} |")
+            else:
+                out.append(f"| {fmt_n(m['records'])} | failed: {m.get('note', '')} |")
+        return out
+
+    def targets(self):
+        out = ["| Target | Measured | Met |", "| --- | --- | --- |"]
+        f = self.ratio("csv_dat", "cp")
+        if f:
+            others = [f"{name} {self.ratio('csv_dat', k):.2f}×"
+                      for k, name in (("cp_plain", "plain cp"), ("cat", "cat")) if self.ratio("csv_dat", k)]
+            out.append(f"| poiconv CSV→DAT at most 4× cp --reflink=never | {f:.2f}× "
+                       f"(against {', '.join(others)}) | {yes_no(f <= 4)} |")
+        for key, other in COMPARABLE.items():
+            s = self.ratio(other, key)
+            if s:
+                out.append(f"| {self.rows[key]['label']} at least {TARGET_SPEEDUP:.0f}× faster than "
+                           f"{self.rows[other]['label']} | {s:.1f}× | {yes_no(s >= TARGET_SPEEDUP)} |")
+        ok = [m for m in self.d["memory"] if m["status"] == "ok"]
+        if len(ok) == 2:
+            small, big = ok
+            growth = big["peak_kib"] / small["peak_kib"]
+            out.append(f"| peak memory at {fmt_n(big['records'])} within 10% of {fmt_n(small['records'])} "
+                       f"| {(growth - 1) * 100:+.1f}% | {yes_no(growth <= 1.10)} |")
+        if ok:
+            top = max(mb(m["peak_kib"]) for m in ok)
+            out.append(f"| poiconv peak memory under 20 MB | {top:.2f} MB | {yes_no(top < 20)} |")
+        w = self.ratio("window", "csv_dat")
+        out.append(f"| window's visible convert run within 1.5× of poiconv | "
+                   f"{f'{w:.2f}×' if w else 'n/a'} | {yes_no(w <= 1.5) if w else 'n/a'} |")
+        out.append("| browse mode: next record within 50 ms | not measured by this script | n/a |")
+        return out
+
+    def commands(self):
+        out = []
+        for r in self.d["rows"]:
+            cmd = " ".join(shlex.quote(self.shorten(a)) for a in r["command"])
+            if r["stdout"]:
+                cmd += " > " + shlex.quote(self.shorten(r["output"]))
+            out.append(f"- {r['label']}: `{cmd}`")
+        return out
+
+    def render(self):
+        d, m, v = self.d, self.d["machine"], self.d["versions"]
+        s = d["sizes"]
+        lines = [
+            "# Benchmark results",
+            "",
+            f"Measured {m['date']} on {m['nproc']} cores (`nproc`), {m['cpu']}, Linux {m['kernel']}. "
+            f"Input: {fmt_n(d['records'])} POIs ({fmt_n(d['inside'])} inside the Germany box); "
+            f"CSV {s['csv'] / 1e6:.1f} MB, ASC {s['asc'] / 1e6:.1f} MB, DAT {s['dat'] / 1e6:.1f} MB. "
+            f"Median of {d['runs']} runs after one warm-up run; general converters {d['slow_runs']} runs. "
+            f"Input files in the page cache.",
+            "",
+            "These figures are from one machine and should be read as ratios, not as absolute speeds.",
+            "",
+        ] + self.table() + [
+            "",
+            "÷ cp is the time divided by that of `cp --reflink=never` copying the CSV input: it reads and "
+            "writes through the program as a converter must, and it is the floor the targets are judged "
+            "against. ÷ cat divides by `cat IN > OUT`. The brackets say how each copy moved the bytes "
+            "(looked up with strace): a copy the kernel does by itself can be faster or slower than "
+            "read and write, so plain `cp` is shown for comparison. Peak RSS is the highest peak "
+            "resident memory of the runs (ru_maxrss, the figure GNU time reports as %M); MB are 10^6 bytes.",
+            "",
+            "## Peak memory of poiconv CSV→DAT (GNU time %M)",
+            "",
+        ] + self.memory() + ["", "## Targets", ""] + self.targets() + [
+            "",
+            "## Commands",
+            "",
+            f"{v['gpsbabel']}; {v['ogr2ogr']}; {v['cp']}.",
+            "",
+        ] + self.commands()
+        return "\n".join(lines) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("results")
+    ap.add_argument("--bin", default="")
+    ap.add_argument("--style", default="")
+    args = ap.parse_args()
+    with open(args.results) as f:
+        data = json.load(f)
+    work = data["work"].rstrip("/") + "/"
+
+    def shorten(arg):
+        if args.style and args.style in arg:
+            arg = arg.replace(args.style, "bench/poi.style")
+        if args.bin and arg.startswith(args.bin):
+            return "build/bin/" + os.path.basename(arg)
+        if arg.startswith(work):
+            return os.path.basename(arg)
+        return arg
+
+    print(Report(data, shorten).render(), end="")
+    failed = [r for r in data["rows"] + data["memory"] if r["status"] == "failed"]
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
