@@ -80,6 +80,25 @@ TEST(DatWrite, TextsAsUnitsAndDoublesLittleEndian) {
   EXPECT_NE(bytes.find(std::string("K\0\xF6\0l\0n\0", 8)), std::string::npos) << "0xE4-style codes stay one byte";
 }
 
+TEST(DatWrite, EveryTextLengthIsWidenedExactly) {
+  // Long texts go through the block-wise paths; cover each length up to
+  // several blocks, with bytes that differ from one position to the next.
+  for (std::size_t length = 1; length <= 70; ++length) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) name.push_back(static_cast<char>(0x21 + (i * 7) % 0xDE));
+    PoiRecord r;
+    r.SetText(TextField::Name, name);
+    test::OutputCollector out;
+    WriteDatRecord(out.file, r);
+    std::vector<std::string> texts(9);
+    texts[1] = name;
+    for (auto& t : texts) {
+      if (t.empty()) t = " ";
+    }
+    ASSERT_TRUE(SameBytes(Record(texts, 0, 0, 0, 0), out.bytes())) << "length " << length;
+  }
+}
+
 TEST(DatRead, RecordsInFileOrderThenTheEnd) {
   std::vector<std::string> texts2 = kNine;
   texts2[1] = "Tor";

@@ -1,10 +1,15 @@
 #pragma once
-// Searching lines for single bytes eight at a time. Lines and fields are
-// short, so this beats a library call per field.
+// Searching lines for single bytes sixteen (SSE2) or eight bytes at a time.
+// This is the innermost loop of every text input, and lines and fields are
+// short, so it beats a library call per field.
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace poi {
 
@@ -16,26 +21,41 @@ inline std::uint64_t ByteMatches(std::uint64_t w, unsigned char b) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// The first byte in [p, end) for which the predicate holds, or end.
-// `matches` marks the bytes of a word, `test` checks a single byte.
-template <typename WordMatch, typename ByteTest>
-const char* FindFirst(const char* p, const char* end, WordMatch matches, ByteTest test) {
+// The first byte in [p, end) that equals one of the Count bytes, or end.
+template <int Count>
+const char* FindAny(const char* p, const char* end, const unsigned char (&bytes)[Count]) {
+#if defined(__SSE2__)
+  __m128i wanted[Count];
+  for (int i = 0; i < Count; ++i) wanted[i] = _mm_set1_epi8(static_cast<char>(bytes[i]));
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_cmpeq_epi8(chunk, wanted[0]);
+    for (int i = 1; i < Count; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, wanted[i]));
+    if (const int mask = _mm_movemask_epi8(hits)) return p + std::countr_zero(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
-      if (const std::uint64_t m = matches(w)) return p + std::countr_zero(m) / 8;
+      std::uint64_t m = 0;
+      for (int i = 0; i < Count; ++i) m |= ByteMatches(w, bytes[i]);
+      if (m != 0) return p + std::countr_zero(m) / 8;
       p += 8;
     }
   }
-  while (p < end && !test(*p)) ++p;
-  return p;
+  for (; p < end; ++p) {
+    for (int i = 0; i < Count; ++i) {
+      if (static_cast<unsigned char>(*p) == bytes[i]) return p;
+    }
+  }
+  return end;
 }
 
 inline const char* FindByte(const char* p, const char* end, char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return FindFirst(
-      p, end, [b](std::uint64_t w) { return ByteMatches(w, b); }, [c](char x) { return x == c; });
+  const unsigned char bytes[1] = {static_cast<unsigned char>(c)};
+  return FindAny(p, end, bytes);
 }
 
 }  // namespace poi

@@ -63,32 +63,38 @@ void ReadString(InputFile& in, std::string& text) {
 // Writes each byte of text followed by a zero byte; returns the end.
 char* WidenInto(std::string_view text, char* out) {
   const char* p = text.data();
-  const char* end = p + text.size();
+  const std::size_t n = text.size();
 #if defined(__SSE2__)
-  // Sixteen characters at a time: interleave them with zero bytes.
+  // Blocks of 16 and 8 characters interleaved with zero bytes. The last
+  // block is taken flush with the end of the text and may overlap the one
+  // before it: the overlap is written twice with the same bytes, and
+  // nothing outside the text is read.
   const __m128i zero = _mm_setzero_si128();
-  for (; end - p >= 16; p += 16, out += 32) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chars, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(chars, zero));
+  auto widen8 = [&](std::size_t at) {
+    const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at), _mm_unpacklo_epi8(chars, zero));
+  };
+  if (n >= 16) {
+    auto widen16 = [&](std::size_t at) {
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at), _mm_unpacklo_epi8(chars, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at + 16), _mm_unpackhi_epi8(chars, zero));
+    };
+    for (std::size_t at = 0; at + 16 <= n; at += 16) widen16(at);
+    widen16(n - 16);
+    return out + 2 * n;
+  }
+  if (n >= 8) {
+    widen8(0);
+    widen8(n - 8);
+    return out + 2 * n;
   }
 #endif
-  if constexpr (std::endian::native == std::endian::little) {
-    // Four characters at a time: spread 4 bytes over four 16-bit units.
-    for (; end - p >= 4; p += 4, out += 8) {
-      std::uint32_t four;
-      std::memcpy(&four, p, 4);
-      std::uint64_t w = four;
-      w = (w | (w << 16)) & 0x0000FFFF0000FFFFULL;
-      w = (w | (w << 8)) & 0x00FF00FF00FF00FFULL;
-      std::memcpy(out, &w, 8);
-    }
+  for (std::size_t i = 0; i < n; ++i) {
+    out[2 * i] = p[i];
+    out[2 * i + 1] = 0;
   }
-  for (; p < end; ++p) {
-    *out++ = *p;
-    *out++ = 0;
-  }
-  return out;
+  return out + 2 * n;
 }
 
 bool IsSignalingNaN(double v) {

@@ -11,16 +11,9 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kCtrlZ = '\x1A';
 
-bool EndsLine(char c) { return c == kCr || c == kLf || c == kCtrlZ; }
+constexpr unsigned char kLineEnds[] = {kCr, kLf, kCtrlZ};
 
-// The first line-ending byte in [p, end), or end: the innermost loop of every
-// text input.
-const char* FindLineEnd(const char* p, const char* end) {
-  return FindFirst(
-      p, end,
-      [](std::uint64_t w) { return ByteMatches(w, kCr) | ByteMatches(w, kLf) | ByteMatches(w, kCtrlZ); },
-      EndsLine);
-}
+const char* FindLineEnd(const char* p, const char* end) { return FindAny(p, end, kLineEnds); }
 
 }  // namespace
 

@@ -27,10 +27,14 @@ struct Scanned {
   std::string_view fraction;  // digits after the separator
   std::string_view number;    // mantissa and exponent, without sign or blanks
   int exponent = 0;
+  // The digits read as one integer; it has wrapped when there are more
+  // than 19 of them, and is used only for up to 15.
+  std::uint64_t mantissa = 0;
 };
 
-const char* SkipDigits(const char* p, const char* end) {
-  while (p < end && IsDigit(*p)) ++p;
+// Takes digits from p on, adding them to the mantissa.
+const char* TakeDigits(const char* p, const char* end, std::uint64_t& mantissa) {
+  for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   return p;
 }
 
@@ -40,13 +44,13 @@ bool Scan(std::string_view s, Scanned& out) {
   while (p < end && *p == ' ') ++p;
   if (p < end && (*p == '+' || *p == '-')) out.negative = *p++ == '-';
   const char* const start = p;
-  p = SkipDigits(p, end);
+  p = TakeDigits(p, end, out.mantissa);
   out.integer = {start, static_cast<std::size_t>(p - start)};
   bool point = false;
   if (p < end && *p == '.') {
     point = true;
     const char* fraction = ++p;
-    p = SkipDigits(p, end);
+    p = TakeDigits(p, end, out.mantissa);
     out.fraction = {fraction, static_cast<std::size_t>(p - fraction)};
   }
   if (out.integer.empty() && !point) return false;  // neither digit nor separator
@@ -94,10 +98,7 @@ double ParseCoordinate(std::string_view text) {
   // exact power of ten is one correctly rounded operation.
   const int scale = sc.exponent - static_cast<int>(sc.fraction.size());
   if (digits <= kMaxExactDigits && scale >= -kMaxExactPower && scale <= kMaxExactPower) {
-    std::uint64_t m = 0;
-    for (char c : sc.integer) m = m * 10 + static_cast<unsigned>(c - '0');
-    for (char c : sc.fraction) m = m * 10 + static_cast<unsigned>(c - '0');
-    const double v = static_cast<double>(m);
+    const double v = static_cast<double>(sc.mantissa);
     return Signed(sc, scale < 0 ? v / kExactPowers[-scale] : v * kExactPowers[scale]);
   }
 
