@@ -21,12 +21,11 @@ std::string Reference(double a, int& e) {
 }
 
 void ExpectSame(double a) {
-  char digits[kExpansionDigits];
-  int e = DecimalDigits18(a, digits);
+  const DecimalExpansion x = DecimalDigits18(a);
   int refE = 0;
   std::string ref = Reference(a, refE);
-  ASSERT_EQ(std::string(digits, kExpansionDigits), ref) << a;
-  ASSERT_EQ(e, refE) << a;
+  ASSERT_EQ(std::to_string(x.digits), ref) << a;
+  ASSERT_EQ(x.exponent, refE) << a;
 }
 
 TEST(DecimalDigits18, MatchesTheExactConversion) {

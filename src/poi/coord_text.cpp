@@ -131,70 +131,73 @@ void AppendCoordinate(std::string& out, double value, int precision, int decimal
     return;
   }
 
-  constexpr int kExpansion = kExpansionDigits;
-  char digits[kExpansion];  // digits[0..count) significant digits
+  // The kept digits as an integer of `count` digits; the value is about
+  // 0.kept times ten to the power e.
+  std::uint64_t kept = 0;
   int count = 0;
-  int e = 0;  // the value is 0.d1d2... times ten to the power e
+  int e = 0;
   if (value != 0) {
-    e = DecimalDigits18(std::fabs(value), digits);
-    count = kExpansion;
-
-    int keep = e + decimals;
-    if (keep < 0) {
-      count = 0;
-    } else {
-      keep = std::min(keep, precision);
-      if (keep < kExpansion && digits[keep] >= '5') {
-        // Half away from zero at the last kept digit.
-        int k = keep - 1;
-        while (k >= 0 && digits[k] == '9') --k;
-        if (k < 0) {
-          digits[0] = '1';
+    const DecimalExpansion x = DecimalDigits18(std::fabs(value));
+    e = x.exponent;
+    int keep = std::min(e + decimals, precision);
+    if (keep >= kExpansionDigits) {
+      kept = x.digits;
+      count = kExpansionDigits;
+    } else if (keep >= 0) {
+      const std::uint64_t unit = PowerOfTen(kExpansionDigits - keep);
+      kept = x.digits / unit;
+      count = keep;
+      // Half away from zero when digit keep+1 of the expansion is 5 or more.
+      if (x.digits % unit >= unit / 2) {
+        ++kept;
+        if (kept == PowerOfTen(keep)) {  // a carry out of the first digit
+          kept = 1;
           count = 1;
           ++e;
-        } else {
-          ++digits[k];
-          count = k + 1;
         }
-      } else {
-        count = std::min(keep, count);
       }
-      while (count > 0 && digits[count - 1] == '0') --count;
+    }
+    while (count > 0 && kept % 10 == 0) {
+      kept /= 10;
+      --count;
     }
   }
 
-  if (count > 0 && value < 0) out.push_back('-');
+  char digits[24];  // the kept digits as text
+  if (count > 0) std::to_chars(digits, digits + count, kept);
+  // The longest text: sign, integer digits (at most the precision, or one
+  // digit and the exponent), separator and decimals.
+  const std::size_t at = out.size();
+  out.resize(at + 8 + std::max(precision, kExpansionDigits) + std::max(decimals, 0) + 8);
+  char* p = out.data() + at;
+  if (count > 0 && value < 0) *p++ = '-';
   if (count > 0 && e > precision) {
-    out.push_back(digits[0]);
+    *p++ = digits[0];
     if (count > 1) {
-      out.push_back('.');
-      out.append(digits + 1, count - 1);
+      *p++ = '.';
+      p = std::copy(digits + 1, digits + count, p);
     }
-    out.push_back('E');
-    char exp[12];
-    auto r = std::to_chars(exp, exp + sizeof exp, e - 1);
-    out.append(exp, r.ptr);
-    return;
-  }
-  if (count == 0) e = 0;
-  // Fixed form: the integer part, then exactly `decimals` decimals.
-  if (e <= 0) {
-    out.push_back('0');
+    *p++ = 'E';
+    p = std::to_chars(p, p + 8, e - 1).ptr;
   } else {
-    for (int k = 0; k < e; ++k) out.push_back(k < count ? digits[k] : '0');
-  }
-  if (decimals > 0) {
-    out.push_back('.');
-    int written = 0;
-    if (e < 0) {
-      int zeros = std::min(-e, decimals);
-      out.append(static_cast<std::size_t>(zeros), '0');
-      written = zeros;
+    if (count == 0) e = 0;
+    // Fixed form: the integer part, then exactly `decimals` decimals.
+    if (e <= 0) {
+      *p++ = '0';
+    } else {
+      for (int k = 0; k < e; ++k) *p++ = k < count ? digits[k] : '0';
     }
-    for (int k = std::max(e, 0); written < decimals; ++k, ++written) {
-      out.push_back(k < count ? digits[k] : '0');
+    if (decimals > 0) {
+      *p++ = '.';
+      int written = 0;
+      if (e < 0) {
+        written = std::min(-e, decimals);
+        p = std::fill_n(p, written, '0');
+      }
+      for (int k = std::max(e, 0); written < decimals; ++k, ++written) *p++ = k < count ? digits[k] : '0';
     }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 }  // namespace poi

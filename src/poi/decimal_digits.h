@@ -1,13 +1,22 @@
 #pragma once
 // The 18-digit decimal expansion that coordinate formatting rounds from.
 
+#include <cstdint>
+
 namespace poi {
 
 inline constexpr int kExpansionDigits = 18;
 
-// Writes the first 18 significant decimal digits of a (finite, > 0),
-// correctly rounded with ties to the even digit, and returns E such that
-// a is about 0.d1d2...d18 times ten to the power E.
-int DecimalDigits18(double a, char (&digits)[kExpansionDigits]);
+struct DecimalExpansion {
+  std::uint64_t digits;  // exactly 18 decimal digits, the first non-zero
+  int exponent;          // the value is 0.d1d2...d18 times ten to this power
+};
+
+// The first 18 significant decimal digits of a (finite, > 0), correctly
+// rounded with ties to the even digit.
+DecimalExpansion DecimalDigits18(double a);
+
+// 10^n for n from 0 to 19.
+std::uint64_t PowerOfTen(int n);
 
 }  // namespace poi
