@@ -43,9 +43,11 @@ double Round(Extended v) {
 }
 
 void ThrowOnFloatException() {
-  if (std::fetestexcept(FE_INVALID)) throw FloatInvalidError();
-  if (std::fetestexcept(FE_DIVBYZERO)) throw FloatDivideByZeroError();
-  if (std::fetestexcept(FE_OVERFLOW)) throw FloatOverflowError();
+  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  if (raised == 0) return;
+  if (raised & FE_INVALID) throw FloatInvalidError();
+  if (raised & FE_DIVBYZERO) throw FloatDivideByZeroError();
+  throw FloatOverflowError();
 }
 
 }  // namespace
