@@ -73,4 +73,32 @@ void ModalAnswerer::AnswerModal() {
   }
 }
 
+BrowseDriver::BrowseDriver(TForm1& form, int stopAt) : form_(form), stopAt_(stopAt) {
+  QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
+  // A new run may begin with the Name that the last one ended with.
+  QObject::connect(form_.StartBtn, &QAbstractButton::pressed, [this] { lastName_.clear(); });
+  poll_.start(1);
+}
+
+void BrowseDriver::Poll() {
+  // "Weiter" is usable only while a browse run is in progress (or after
+  // one failed, which the error report's box marks).
+  if (!form_.BitBtn5->isEnabled() || QApplication::activeModalWidget()) return;
+  const QString name = form_.Edit2->text();
+  if (name.isEmpty() || name == lastName_) {
+    // A run that never shows its next record would wait for ever.
+    if (++idlePolls_ == kMaxIdlePolls) {
+      QTest::qFail("the browse run shows no further record", __FILE__, __LINE__);
+      Click(form_.BitBtn6);
+    }
+    return;
+  }
+  idlePolls_ = 0;
+  lastName_ = name;
+  seen_.push_back({name, form_.Edit14->text(), form_.ProgressBar1->value()});
+  if (atRecord) atRecord(seen_.back());
+  const bool stop = stopAt_ > 0 && static_cast<int>(seen_.size()) == stopAt_;
+  Click(stop ? form_.BitBtn6 : form_.BitBtn5);
+}
+
 }  // namespace poi::test

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +37,7 @@ class Folder {
   // The folder's own path holds no '.', so that tests of the rules that
   // look for a '.' anywhere in a path see only the file name's.
   Folder();
+  QString Dir() const { return dir_.path(); }
   QString Path(const QString& name) const;
   // Writes the bytes and returns the file's path.
   QString Write(const QString& name, const QByteArray& bytes) const;
@@ -73,6 +75,36 @@ class ModalAnswerer {
   std::deque<std::optional<QString>> fileAnswers_;
   std::vector<ShownBox> boxes_;
   int fileDialogsAnswered_ = 0;
+};
+
+// Steps through browse runs from inside their message processing: on each
+// record that the panel shows (told apart by its Name) it notes what the
+// window shows, runs `atRecord`, and clicks "Stop" on record `stopAt`,
+// "Weiter" on every other.
+class BrowseDriver {
+ public:
+  struct Seen {
+    QString name;
+    QString counter;  // Edit14
+    int progress;
+  };
+
+  explicit BrowseDriver(TForm1& form, int stopAt = 0);
+
+  std::function<void(const Seen&)> atRecord;
+  const std::vector<Seen>& seen() const { return seen_; }
+
+ private:
+  void Poll();
+
+  static constexpr int kMaxIdlePolls = 3000;
+
+  TForm1& form_;
+  int stopAt_;
+  int idlePolls_ = 0;
+  QTimer poll_;
+  QString lastName_;
+  std::vector<Seen> seen_;
 };
 
 }  // namespace poi::test
