@@ -67,6 +67,7 @@ class TForm1 : public QMainWindow, public RunHost {
   // Puts a three-letter extension on the output path.
   void ReplaceOutputExtension(const QString& extension);
 
+  bool RunInProgress() const { return run_.InProgress(); }
   // FormShow closed the window (or a close request was granted).
   bool IsClosed() const { return closed_; }
   // The last StartBtnClick returned without starting a run: equal paths.

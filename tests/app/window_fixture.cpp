@@ -81,9 +81,7 @@ BrowseDriver::BrowseDriver(TForm1& form, int stopAt) : form_(form), stopAt_(stop
 }
 
 void BrowseDriver::Poll() {
-  // "Weiter" is usable only while a browse run is in progress (or after
-  // one failed, which the error report's box marks).
-  if (!form_.BitBtn5->isEnabled() || QApplication::activeModalWidget()) return;
+  if (!form_.RunInProgress() || !form_.BitBtn5->isEnabled()) return;  // no browse run
   const QString name = form_.Edit2->text();
   if (name.isEmpty() || name == lastName_) {
     // A run that never shows its next record would wait for ever.
