@@ -61,6 +61,7 @@ class TestHandlers : public QObject {
   void settingsFollowChoices();
   void menuItems();
   void closeButtons();
+  void closingMainWindowEndsProgram();
 };
 
 void TestHandlers::startRule_data() {
@@ -419,6 +420,17 @@ void TestHandlers::closeButtons() {
   Click(w.form.BitBtn1);
   QVERIFY(!w.form.isVisible());
   QVERIFY(w.form.IsClosed());
+}
+
+void TestHandlers::closingMainWindowEndsProgram() {
+  Windows w;
+  Show(w);
+  w.form.about2->trigger();
+  QVERIFY(w.about.isVisible());
+  QTimer::singleShot(0, [&] { Click(w.form.BitBtn1); });
+  // Only a failure needs this: the program's loop would never end.
+  QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+  QCOMPARE(QApplication::exec(), 0);
 }
 
 QTEST_MAIN(TestHandlers)
