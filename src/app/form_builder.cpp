@@ -1,6 +1,5 @@
 #include "app/form_builder.h"
 
-#include <QApplication>
 #include <QPalette>
 #include <QStyle>
 #include <limits>
@@ -38,9 +37,8 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, int left, 
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, int left, int top, const QFont& font) {
-  auto* label = Named(new QLabel(text, parent), name);
+  QLabel* label = Label(parent, name, text, left, top);
   label->setFont(font);
-  label->move(left, top);
   label->adjustSize();
   return label;
 }

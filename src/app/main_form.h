@@ -68,7 +68,8 @@ class TForm1 : public QMainWindow, public RunHost {
   void ReplaceOutputExtension(const QString& extension);
 
   bool RunInProgress() const { return run_.InProgress(); }
-  // FormShow closed the window (or a close request was granted).
+  // The window has been closed: by FormShow after a batch run, or by the
+  // user when no run was in progress.
   bool IsClosed() const { return closed_; }
   // The last StartBtnClick returned without starting a run: equal paths.
   bool LastRunRefused() const { return !runStarted_; }
