@@ -1,8 +1,8 @@
 #pragma once
-// The few behaviours of a classic form toolkit that the window is built on,
-// in Qt Widgets terms: edit fields that end at a zero character, radio
-// handlers that run only when their button becomes selected, processing of
-// pending messages, the plain message box and the default error report.
+// The few toolkit behaviours that the window is built on, in Qt Widgets
+// terms: edit fields that end at a zero character, radio handlers that run
+// only when their button becomes selected, processing of pending messages,
+// the plain message box and the default error report.
 // Without a display the boxes print to stderr and do not wait.
 
 #include <QLineEdit>
