@@ -55,6 +55,8 @@ class TestHandlers : public QObject {
   void outputTypeHandlersReplaceExtension();
   void batchTypeKey_data();
   void batchTypeKey();
+  void derivedOutputPath_data();
+  void derivedOutputPath();
   void handlerRunsOnlyWhenSelectionChanges();
   void filterChoice();
   void separatorChoice();
@@ -303,6 +305,21 @@ void TestHandlers::batchTypeKey() {
   QFETCH(QString, path);
   QFETCH(QString, key);
   QCOMPARE(poi::BatchTypeKey(path), key);
+}
+
+void TestHandlers::derivedOutputPath_data() {
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("output");
+  QTest::newRow("extension dropped") << R"(C:\data\pois.csv)" << R"(C:\data\pois)";
+  QTest::newRow("last four characters, whatever they are") << "/my.dir/pois" << "/my.dir/";
+  QTest::newRow("no '.': unchanged") << "/data/listcsv" << "/data/listcsv";
+  QTest::newRow("short path with '.'") << "a.c" << "";
+}
+
+void TestHandlers::derivedOutputPath() {
+  QFETCH(QString, input);
+  QFETCH(QString, output);
+  QCOMPARE(poi::DerivedOutputPath(input), output);
 }
 
 void TestHandlers::handlerRunsOnlyWhenSelectionChanges() {

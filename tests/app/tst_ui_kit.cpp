@@ -1,9 +1,8 @@
 // The toolkit behaviours the window is built on: edit fields, the error
-// report, the handler boundary and the dialog filters.
+// report, the handler boundary, the message box and the dialog filters.
 
 #include <QtTest>
 
-#include "app/path_rules.h"
 #include "app/ui_kit.h"
 #include "poi/errors.h"
 #include "window_fixture.h"
@@ -22,8 +21,6 @@ class TestUiKit : public QObject {
   void plainMessageBox();
   void fileDialogFilter_data();
   void fileDialogFilter();
-  void derivedOutputPath_data();
-  void derivedOutputPath();
 };
 
 void TestUiKit::editFieldEndsAtZeroCharacter() {
@@ -98,21 +95,6 @@ void TestUiKit::fileDialogFilter() {
   QFETCH(QString, pipeSeparated);
   QFETCH(QString, qtFilter);
   QCOMPARE(poi::ui::FileDialogFilter(pipeSeparated), qtFilter);
-}
-
-void TestUiKit::derivedOutputPath_data() {
-  QTest::addColumn<QString>("input");
-  QTest::addColumn<QString>("output");
-  QTest::newRow("extension dropped") << R"(C:\data\pois.csv)" << R"(C:\data\pois)";
-  QTest::newRow("last four characters, whatever they are") << "/my.dir/pois" << "/my.dir/";
-  QTest::newRow("no '.': unchanged") << "/data/listcsv" << "/data/listcsv";
-  QTest::newRow("short path with '.'") << "a.c" << "";
-}
-
-void TestUiKit::derivedOutputPath() {
-  QFETCH(QString, input);
-  QFETCH(QString, output);
-  QCOMPARE(poi::DerivedOutputPath(input), output);
 }
 
 QTEST_MAIN(TestUiKit)
