@@ -11,7 +11,7 @@ namespace poi {
 namespace {
 
 // In convert mode the window is refreshed and its messages handled at most
-// this often; handling them for every record would make a run several times
+// this often. Doing both for every record makes a run some fifty times
 // slower than on the command line, and nobody can read records that fast.
 constexpr qint64 kConvertRefreshMs = 20;
 
