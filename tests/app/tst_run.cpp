@@ -8,6 +8,7 @@
 
 using poi::test::BrowseDriver;
 using poi::test::Click;
+using poi::test::CsvLine;
 using poi::test::CsvRecords;
 using poi::test::Folder;
 using poi::test::ModalAnswerer;
@@ -103,7 +104,7 @@ void TestRun::browseRun() {
   }
   QCOMPARE(w.form.Edit14->text(), QString::number(counted));
   QCOMPARE(w.form.Edit2->text(), QString("P%1").arg(counted));
-  QCOMPARE(w.form.Edit16->text(), QString::fromLatin1(CsvRecords(counted).split('\r').value(counted - 1).trimmed()));
+  QCOMPARE(w.form.Edit16->text(), QString::fromLatin1(CsvLine(counted)));
   VerifyEndedNormally(w);
   QVERIFY(!QFile::exists(output));  // browse mode never touches the output
 }

@@ -36,12 +36,14 @@ QByteArray Folder::Read(const QString& name) const {
 
 bool Folder::Exists(const QString& name) const { return QFile::exists(Path(name)); }
 
+QByteArray CsvLine(int k) {
+  const QByteArray n = QByteArray::number(k);
+  return "P" + n + ",Remark " + n + ",8." + n + ",50.5,1000" + n + ",City,Street,1";
+}
+
 QByteArray CsvRecords(int count) {
   QByteArray csv;
-  for (int k = 1; k <= count; ++k) {
-    csv += "P" + QByteArray::number(k) + ",Remark " + QByteArray::number(k) + ",8." + QByteArray::number(k) +
-           ",50.5,1000" + QByteArray::number(k) + ",City,Street,1\r\n";
-  }
+  for (int k = 1; k <= count; ++k) csv += CsvLine(k) + "\r\n";
   return csv;
 }
 

@@ -48,7 +48,9 @@ class Folder {
   QTemporaryDir dir_;
 };
 
-// CSV lines "P<k>,Remark <k>,<x>,<y>,...", CR LF after each, for k = 1..n.
+// The CSV line of record k, "P<k>,Remark <k>,8.<k>,50.5,...", without its
+// line end; and the lines of records 1 to count, each ended by CR LF.
+QByteArray CsvLine(int k);
 QByteArray CsvRecords(int count);
 
 struct ShownBox {
