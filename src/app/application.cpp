@@ -1,0 +1,42 @@
+#include "app/application.h"
+
+#include <QApplication>
+
+#include "app/about_form.h"
+#include "app/batch_start.h"
+#include "app/main_form.h"
+#include "app/ui_kit.h"
+
+namespace poi {
+namespace {
+
+bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+
+}  // namespace
+
+QStringList CommandLineArguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '\0') arguments << QString::fromLocal8Bit(argv[i]);
+  }
+  return arguments;
+}
+
+int RunApplication(int argc, char** argv) {
+  const QStringList arguments = CommandLineArguments(argc, argv);
+  // Scripts call the batch mode on servers without a display.
+  const bool headless = arguments.size() == 2 && !HasDisplay();
+  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication app(argc, argv);
+  ui::SetHeadless(headless);
+  Tabout_form about_form;
+  TForm1 Form1(arguments, about_form);
+
+  const StartOutcome outcome = ShowMainWindow(Form1);
+  if (headless) return ExitStatusWithoutDisplay(outcome);
+  if (outcome == StartOutcome::Ended || outcome == StartOutcome::Refused) return 0;
+  return QApplication::exec();
+}
+
+}  // namespace poi

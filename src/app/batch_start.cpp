@@ -1,0 +1,67 @@
+#include "app/batch_start.h"
+
+#include "app/path_rules.h"
+#include "app/ui_kit.h"
+
+namespace poi {
+
+void TForm1::FormShow() {
+  settings_.ascSeparator = ';';
+  if (arguments_.size() != 2) return;
+  ui::SetEditText(input, arguments_[0]);
+  ui::SetEditText(output, arguments_[1]);
+
+  bool typeError = false;
+  const QString inputKey = BatchTypeKey(input->text());
+  if (inputKey == u"ASC") {
+    RadioButton9->setChecked(true);
+  } else if (inputKey == u"DAT") {
+    RadioButton1->setChecked(true);
+  } else if (inputKey != u"CSV") {  // CSV is already the selected input type
+    typeError = true;
+    ui::ShowMessage(QStringLiteral("falscher Inputfilename \r\n") + input->text());
+  }
+
+  // Taken before the output type's handler changes the path's extension.
+  const QString outputKey = BatchTypeKey(output->text());
+  if (outputKey == u"ASC") {
+    RadioButton3->setChecked(true);
+  } else if (outputKey == u"CSV") {
+    RadioButton4->setChecked(true);
+  } else if (outputKey != u"DAT") {  // DAT is already the selected output type
+    typeError = true;
+    ui::ShowMessage(QStringLiteral("falscher Outputfilename \r\n") + output->text());
+  }
+
+  if (typeError) return;
+  StartBtnClick();
+  close();
+}
+
+StartOutcome ShowMainWindow(TForm1& form) {
+  bool failed = false;
+  try {
+    form.FormShow();
+  } catch (const std::exception& error) {
+    ui::ReportError(error);
+    failed = true;
+  }
+  if (form.IsClosed()) return form.LastRunRefused() ? StartOutcome::Refused : StartOutcome::Ended;
+  if (!ui::Headless()) form.show();
+  return failed ? StartOutcome::Failed : StartOutcome::Interactive;
+}
+
+int ExitStatusWithoutDisplay(StartOutcome outcome) {
+  switch (outcome) {
+    case StartOutcome::Ended:
+      return 0;
+    case StartOutcome::Refused:
+    case StartOutcome::Failed:
+      return 1;
+    case StartOutcome::Interactive:
+      return 2;
+  }
+  return 2;
+}
+
+}  // namespace poi

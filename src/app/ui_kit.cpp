@@ -1,0 +1,90 @@
+#include "app/ui_kit.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QStringList>
+#include <cstdio>
+
+#include "poi/cp1252.h"
+
+namespace poi::ui {
+namespace {
+
+bool headless = false;
+
+void PrintToStderr(const QString& text) {
+  // The box shows its lines; stderr gets the same lines with Unix line ends.
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QByteArray bytes = lines.toUtf8() + '\n';
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+  std::fflush(stderr);
+}
+
+void ShowBox(QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+  box.exec();
+}
+
+}  // namespace
+
+void SetHeadless(bool value) { headless = value; }
+bool Headless() { return headless; }
+
+QString FromCp1252(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+
+std::string ToCp1252(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+void SetEditText(QLineEdit* edit, const QString& text) {
+  const qsizetype zero = text.indexOf(QChar(u'\0'));
+  const QString cut = zero < 0 ? text : text.left(zero);
+  if (edit->text() != cut) edit->setText(cut);
+}
+
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
+
+void ShowMessage(const QString& text) {
+  if (headless) {
+    PrintToStderr(text);
+    return;
+  }
+  ShowBox(QMessageBox::NoIcon, text);
+}
+
+QString ErrorReportText(std::string_view cp1252Text) {
+  QString text = FromCp1252(cp1252Text);
+  if (!cp1252Text.empty() && static_cast<unsigned char>(cp1252Text.back()) > '.') text += u'.';
+  return text;
+}
+
+void ReportError(const std::exception& error) {
+  const QString text = ErrorReportText(error.what());
+  if (headless) {
+    PrintToStderr(text);
+    return;
+  }
+  ShowBox(QMessageBox::Critical, text);
+}
+
+void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void WaitForMessage() { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); }
+
+QString FileDialogFilter(QStringView pipeSeparated) {
+  const QList<QStringView> parts = pipeSeparated.split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (QStringView pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+      patterns << (pattern == u"*.*" ? QStringLiteral("*") : pattern.toString());
+    }
+    filters << parts[i].toString() + QStringLiteral(" (") + patterns.join(u' ') + u')';
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+}  // namespace poi::ui

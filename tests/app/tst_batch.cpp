@@ -1,0 +1,261 @@
+// The batch start: FormShow with two paths, in the window and, as scripts
+// call it, without a display.
+
+#include <QProcess>
+#include <QtTest>
+
+#include "app/application.h"
+#include "app/batch_start.h"
+#include "window_fixture.h"
+
+using poi::StartOutcome;
+using poi::test::CsvRecords;
+using poi::test::Folder;
+using poi::test::ModalAnswerer;
+using poi::test::Windows;
+
+Q_DECLARE_METATYPE(StartOutcome)
+
+namespace {
+
+const QByteArray kAscRecords = "; a comment\r\n8.50000  , 50.50000  , \"Dom;Kirche\"\r\n9.25  , 48.5  , \"Tor\"\r\n";
+const QByteArray kBadCsv = CsvRecords(2) + "P3,,x,50.5,,,,\r\n";
+
+// The files each batch case starts with.
+void WriteInputs(const Folder& folder) {
+  folder.Write("in.csv", CsvRecords(3));
+  folder.Write("listcsv", CsvRecords(2));
+  folder.Write("IN.ASC", kAscRecords);
+  folder.Write("bad.csv", kBadCsv);
+}
+
+// Table paths name files in the test's folder; "{dir}" in a text stands
+// for the folder.
+QStringList InFolder(const Folder& folder, const QStringList& names) {
+  QStringList paths;
+  for (const QString& name : names) paths << (name.isEmpty() ? name : folder.Path(name));
+  return paths;
+}
+
+QString InFolder(const Folder& folder, QString text) { return text.replace("{dir}", folder.Dir()); }
+
+struct Program {
+  int exitStatus;
+  QString stderrText;
+};
+
+// Runs the program as a script on a server would: no display at all.
+Program RunWithoutDisplay(const QStringList& arguments, const QString& runtimeDir) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("QT_QPA_PLATFORM");
+  env.insert("XDG_RUNTIME_DIR", runtimeDir);  // keeps Qt from warning about it
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(POI_CONVERTER_EXE, arguments);
+  if (!process.waitForFinished(30000)) qFatal("poi-converter did not end");
+  if (process.exitStatus() != QProcess::NormalExit) qFatal("poi-converter crashed");
+  return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+}  // namespace
+
+class TestBatch : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void formShow_data();
+  void formShow();
+  void windowAfterWrongType();
+  void windowAfterFailedRun();
+  void noBatchWithoutTwoArguments_data();
+  void noBatchWithoutTwoArguments();
+  void emptyArgumentCountsAsNone();
+  void withoutDisplay_data();
+  void withoutDisplay();
+  void withoutDisplayWritesWhatWindowWrites();
+};
+
+void TestBatch::formShow_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<StartOutcome>("outcome");
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<QStringList>("written");
+  QTest::addColumn<QStringList>("notWritten");
+  QTest::newRow("CSV to DAT") << QStringList{"in.csv", "out.dat"} << StartOutcome::Ended << QStringList{}
+                              << QStringList{"out.dat"} << QStringList{};
+  QTest::newRow("ASC to CSV, extension lower-cased")
+      << QStringList{"IN.ASC", "OUT.CSV"} << StartOutcome::Ended << QStringList{} << QStringList{"OUT.csv"}
+      << QStringList{"OUT.CSV"};
+  QTest::newRow("mixed-case keys") << QStringList{"IN.ASC", "out.Asc"} << StartOutcome::Ended << QStringList{}
+                                   << QStringList{"out.asc"} << QStringList{"out.Asc"};
+  QTest::newRow("paths without '.'") << QStringList{"listcsv", "outcsv"} << StartOutcome::Ended << QStringList{}
+                                     << QStringList{"outcsv.csv"} << QStringList{"outcsv"};
+  QTest::newRow("wrong input type") << QStringList{"in.txt", "out.dat"} << StartOutcome::Interactive
+                                    << QStringList{"falscher Inputfilename \r\n{dir}/in.txt"} << QStringList{}
+                                    << QStringList{"out.dat"};
+  QTest::newRow("both types wrong")
+      << QStringList{"in.txt", "out.txt"} << StartOutcome::Interactive
+      << QStringList{"falscher Inputfilename \r\n{dir}/in.txt", "falscher Outputfilename \r\n{dir}/out.txt"}
+      << QStringList{} << QStringList{"out.txt"};
+  QTest::newRow("short path") << QStringList{"in.csv", "ab"} << StartOutcome::Interactive
+                              << QStringList{"falscher Outputfilename \r\n{dir}/ab"} << QStringList{}
+                              << QStringList{"ab"};
+  QTest::newRow("equal paths") << QStringList{"in.csv", "IN.CSV"} << StartOutcome::Refused
+                               << QStringList{"Eingabefile darf nicht gleich Ausgabefile sein"} << QStringList{}
+                               << QStringList{"IN.CSV"};
+  QTest::newRow("failed run") << QStringList{"bad.csv", "out.dat"} << StartOutcome::Failed
+                              << QStringList{"'x' ist kein g\u00fcltiger Gleitkommawert."} << QStringList{}
+                              << QStringList{};
+}
+
+void TestBatch::formShow() {
+  QFETCH(QStringList, arguments);
+  QFETCH(StartOutcome, outcome);
+  QFETCH(QStringList, messages);
+  QFETCH(QStringList, written);
+  QFETCH(QStringList, notWritten);
+  Folder folder;
+  WriteInputs(folder);
+  ModalAnswerer answerer;
+  Windows w(InFolder(folder, arguments));
+  QCOMPARE(poi::ShowMainWindow(w.form), outcome);
+
+  QStringList shown;
+  for (const poi::test::ShownBox& box : answerer.boxes()) shown << box.text;
+  for (QString& message : messages) message = InFolder(folder, message);
+  QCOMPARE(shown, messages);
+  const bool opens = outcome == StartOutcome::Interactive || outcome == StartOutcome::Failed;
+  QCOMPARE(w.form.isVisible(), opens);
+  QCOMPARE(w.form.IsClosed(), !opens);
+  for (const QString& name : written) QVERIFY2(folder.Exists(name), qPrintable(name));
+  for (const QString& name : notWritten) QVERIFY2(!folder.Exists(name), qPrintable(name));
+}
+
+void TestBatch::windowAfterWrongType() {
+  Folder folder;
+  ModalAnswerer answerer;
+  Windows w(InFolder(folder, {"IN.ASC", "out.txt"}));
+  QCOMPARE(poi::ShowMainWindow(w.form), StartOutcome::Interactive);
+  // The input type was selected before the output's key was found wrong.
+  QCOMPARE(w.form.input->text(), folder.Path("IN.ASC"));
+  QCOMPARE(w.form.output->text(), folder.Path("out.txt"));
+  QVERIFY(w.form.RadioButton9->isChecked());
+  QVERIFY(!w.form.GroupBox6->isHidden());
+  QVERIFY(w.form.RadioButton10->isChecked());
+  QVERIFY(!w.form.StartBtn->isEnabled());
+  QVERIFY(w.form.GroupBox3->isEnabled());
+  QCOMPARE(answerer.boxes().size(), std::size_t{1});
+  QCOMPARE(answerer.boxes()[0].icon, QMessageBox::NoIcon);
+}
+
+void TestBatch::windowAfterFailedRun() {
+  Folder folder;
+  WriteInputs(folder);
+  ModalAnswerer answerer;
+  Windows w(InFolder(folder, {"bad.csv", "out.dat"}));
+  QCOMPARE(poi::ShowMainWindow(w.form), StartOutcome::Failed);
+  QCOMPARE(answerer.boxes().size(), std::size_t{1});
+  QCOMPARE(answerer.boxes()[0].icon, QMessageBox::Critical);
+  QVERIFY(w.form.isVisible());
+  QCOMPARE(w.form.input->text(), folder.Path("bad.csv"));
+  QCOMPARE(w.form.output->text(), folder.Path("out.dat"));
+  QVERIFY(!w.form.StartBtn->isEnabled());
+  QVERIFY(!w.form.GroupBox3->isEnabled());
+  QVERIFY(!w.form.GroupBox5->isEnabled());
+  QCOMPARE(w.form.Edit14->text(), QString("2"));
+  QCOMPARE(w.form.Edit2->text(), QString("P3"));
+  QCOMPARE(w.form.Edit16->text(), QString("P3,,x,50.5,,,,"));
+}
+
+void TestBatch::noBatchWithoutTwoArguments_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::newRow("none") << QStringList{};
+  QTest::newRow("one") << QStringList{"in.csv"};
+  QTest::newRow("three") << QStringList{"in.csv", "out.dat", "more"};
+}
+
+void TestBatch::noBatchWithoutTwoArguments() {
+  QFETCH(QStringList, arguments);
+  Folder folder;
+  WriteInputs(folder);
+  ModalAnswerer answerer;
+  Windows w(InFolder(folder, arguments));
+  w.form.RadioButton12->setChecked(true);  // '/' until FormShow sets ';'
+  QCOMPARE(poi::ShowMainWindow(w.form), StartOutcome::Interactive);
+  QVERIFY(w.form.isVisible());
+  QVERIFY(answerer.boxes().empty());
+  QVERIFY(w.form.input->text().isEmpty());
+  QVERIFY(w.form.output->text().isEmpty());
+  QCOMPARE(w.form.Settings().ascSeparator, ';');
+  QVERIFY(w.form.RadioButton2->isChecked());
+  QVERIFY(w.form.RadioButton10->isChecked());
+  QVERIFY(!folder.Exists("out.dat"));
+}
+
+void TestBatch::emptyArgumentCountsAsNone() {
+  QByteArray program = "poi-converter", empty = "", in = "in.csv", out = "out.dat";
+  char* argv[] = {program.data(), empty.data(), in.data(), empty.data(), out.data()};
+  QCOMPARE(poi::CommandLineArguments(5, argv), (QStringList{"in.csv", "out.dat"}));
+}
+
+void TestBatch::withoutDisplay_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("exitStatus");
+  QTest::addColumn<QString>("stderrText");
+  QTest::addColumn<QStringList>("written");
+  QTest::addColumn<QStringList>("notWritten");
+  QTest::newRow("CSV to DAT") << QStringList{"in.csv", "out.dat"} << 0 << "" << QStringList{"out.dat"}
+                              << QStringList{};
+  QTest::newRow("ASC to CSV") << QStringList{"IN.ASC", "OUT.CSV"} << 0 << "" << QStringList{"OUT.csv"}
+                              << QStringList{"OUT.CSV"};
+  QTest::newRow("empty argument ignored") << QStringList{"", "in.csv", "out.dat"} << 0 << ""
+                                          << QStringList{"out.dat"} << QStringList{};
+  QTest::newRow("wrong input type") << QStringList{"in.txt", "out.dat"} << 2
+                                    << "falscher Inputfilename \n{dir}/in.txt\n" << QStringList{}
+                                    << QStringList{"out.dat"};
+  QTest::newRow("both types wrong") << QStringList{"in.txt", "out.txt"} << 2
+                                    << "falscher Inputfilename \n{dir}/in.txt\n"
+                                       "falscher Outputfilename \n{dir}/out.txt\n"
+                                    << QStringList{} << QStringList{"out.txt"};
+  QTest::newRow("equal paths") << QStringList{"in.csv", "IN.CSV"} << 1
+                               << "Eingabefile darf nicht gleich Ausgabefile sein\n" << QStringList{}
+                               << QStringList{"IN.CSV"};
+  QTest::newRow("failed run") << QStringList{"bad.csv", "out.dat"} << 1
+                              << "'x' ist kein g\u00fcltiger Gleitkommawert.\n" << QStringList{} << QStringList{};
+  QTest::newRow("missing input") << QStringList{"none.csv", "out.dat"} << 1 << "Datei nicht gefunden.\n"
+                                 << QStringList{} << QStringList{"out.dat"};
+}
+
+void TestBatch::withoutDisplay() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, exitStatus);
+  QFETCH(QString, stderrText);
+  QFETCH(QStringList, written);
+  QFETCH(QStringList, notWritten);
+  Folder folder;
+  WriteInputs(folder);
+  QTemporaryDir runtimeDir;
+  const Program program = RunWithoutDisplay(InFolder(folder, arguments), runtimeDir.path());
+  QCOMPARE(program.stderrText, InFolder(folder, stderrText));
+  QCOMPARE(program.exitStatus, exitStatus);
+  for (const QString& name : written) QVERIFY2(folder.Exists(name), qPrintable(name));
+  for (const QString& name : notWritten) QVERIFY2(!folder.Exists(name), qPrintable(name));
+}
+
+void TestBatch::withoutDisplayWritesWhatWindowWrites() {
+  Folder folder;
+  WriteInputs(folder);
+  {
+    Windows w(InFolder(folder, {"IN.ASC", "window.dat"}));
+    QCOMPARE(poi::ShowMainWindow(w.form), StartOutcome::Ended);
+  }
+  QTemporaryDir runtimeDir;
+  QCOMPARE(RunWithoutDisplay(InFolder(folder, {"IN.ASC", "script.dat"}), runtimeDir.path()).exitStatus, 0);
+  QVERIFY(!folder.Read("window.dat").isEmpty());
+  QCOMPARE(folder.Read("script.dat"), folder.Read("window.dat"));
+}
+
+QTEST_MAIN(TestBatch)
+#include "tst_batch.moc"

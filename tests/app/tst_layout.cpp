@@ -1,0 +1,258 @@
+// The windows as designed: places, texts, fonts and the state at start.
+
+#include <QFileDialog>
+#include <QtTest>
+
+#include "window_fixture.h"
+
+using poi::TForm1;
+using poi::test::Windows;
+
+class TestLayout : public QObject {
+  Q_OBJECT
+
+  // Nothing here changes the windows, so all tests look at one pair.
+  std::unique_ptr<Windows> windows_;
+
+ private slots:
+  void initTestCase() { windows_ = std::make_unique<Windows>(); }
+  void controlPlaces_data();
+  void controlPlaces();
+  void controlTexts_data();
+  void controlTexts();
+  void fonts();
+  void menu();
+  void stateAtStart();
+  void aboutBox();
+};
+
+void TestLayout::controlPlaces_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("place");  // a width or height of -1 is not fixed
+  const auto row = [](const char* name, int left, int top, int width = -1, int height = -1) {
+    QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height);
+  };
+  row("BitBtn1", 8, 0, 81, 33);
+  row("Label1", 136, 8);
+  row("BitBtn3", 212, 0, 73, 33);
+  row("Label2", 448, 8);
+  row("BitBtn4", 536, 0, 75, 33);
+  row("Bevel1", 0, 32, 313, 113);
+  row("input", 8, 40, 297);
+  row("GroupBox1", 8, 64, 65, 73);
+  row("GroupBox6", 72, 80, 81, 57);
+  row("GroupBox9", 152, 80, 73, 57);
+  row("GroupBox7", 224, 80, 81, 57);
+  row("Bevel2", 316, 32, 321, 113);
+  row("output", 320, 40, 313);
+  row("GroupBox2", 320, 64, 65, 73);
+  row("GroupBox8", 552, 80, 81, 57);
+  row("GroupBox3", 8, 152, 145, 89);
+  row("GroupBox5", 8, 248, 145, 57);
+  row("StartBtn", 8, 312, 49, 25);
+  row("BitBtn5", 64, 312, 41, 25);
+  row("BitBtn6", 112, 312, 41, 25);
+  row("Label15", 16, 376);
+  row("Edit14", 64, 376, 89);
+  row("Label11", 8, 400);
+  row("Edit15", 64, 400, 89);
+  row("GroupBox4", 165, 146, 473, 265);
+  row("ProgressBar1", 292, 413, 345, 20);
+  // Within the record panel.
+  row("Label13", 8, 16);
+  row("Edit16", 96, 16, 369);
+  row("Label5", 8, 40);
+  row("Edit1", 96, 40, 169);
+  row("Label6", 8, 64);
+  row("Edit2", 96, 64, 257);
+  row("Label7", 8, 88);
+  row("Edit3", 96, 88, 369);
+  row("Label8", 8, 112);
+  row("edit4", 96, 112, 169);
+  row("Label9", 8, 136);
+  row("Edit5", 96, 136, 169);
+  row("Label10", 8, 160);
+  row("Edit6", 96, 160, 169);
+  row("Edit7", 96, 184, 169);
+  row("Label12", 8, 208);
+  row("Edit8", 96, 208, 169);
+  row("Edit9", 96, 232, 169);
+  row("Edit10", 368, 128, 97);
+  row("Label4", 321, 133);
+  row("Edit11", 368, 152, 97);
+  row("Label3", 313, 155);
+  row("Edit12", 368, 200, 97);
+  row("Edit13", 368, 224, 97);
+}
+
+void TestLayout::controlPlaces() {
+  QFETCH(QString, name);
+  QFETCH(QRect, place);
+  Windows& w = *windows_;
+  auto* widget = w.form.findChild<QWidget*>(name);
+  QVERIFY(widget);
+  QCOMPARE(widget->pos(), place.topLeft());
+  if (place.width() >= 0) QCOMPARE(widget->width(), place.width());
+  if (place.height() >= 0) QCOMPARE(widget->height(), place.height());
+}
+
+void TestLayout::controlTexts_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("hint");
+  const auto row = [](const char* name, const QString& text, const QString& hint = QString()) {
+    QTest::newRow(name) << QString::fromLatin1(name) << text << hint;
+  };
+  row("BitBtn1", "S&chließen", "Programm beenden");
+  row("Label1", "Input file");
+  row("BitBtn3", "Quelle", "Quellpfad");
+  row("Label2", "Output file");
+  row("BitBtn4", "Ziel", "Zielpfad");
+  row("GroupBox1", "Dateityp");
+  row("RadioButton1", ".DAT");
+  row("RadioButton2", ".CSV");
+  row("RadioButton9", ".ASC");
+  row("GroupBox2", "Dateityp");
+  row("RadioButton10", ".DAT");
+  row("RadioButton4", ".CSV");
+  row("RadioButton3", ".ASC");
+  row("GroupBox7", "Zahlenformat");
+  row("RadioButton14", "Long/Lat");
+  row("RadioButton15", "Mercator");
+  row("GroupBox8", "Zahlenformat");
+  row("RadioButton16", "Long/Lat");
+  row("RadioButton17", "Mercator");
+  row("GroupBox3", "Funktion");
+  row("RadioButton5", "Ansehen/Blättern");
+  row("RadioButton6", "Konvertieren");
+  row("RadioButton13", "Einfügen");
+  row("RadioButton18", "Sortieren");
+  row("GroupBox5", "Filter (nur Long/Lat.)");
+  row("RadioButton7", "Alle");
+  row("RadioButton8", "Deutschland");
+  row("GroupBox6", "Trennzeich.");
+  row("RadioButton11", "';'");
+  row("RadioButton12", "'/'");
+  row("GroupBox9", "Felder");
+  row("RadioButton19", "2");
+  row("RadioButton20", "4");
+  row("StartBtn", "Start");
+  row("BitBtn5", "Weiter");
+  row("BitBtn6", "Stop");
+  row("Label15", "Zähler");
+  row("Label11", "gelöscht");
+  row("GroupBox4", "Datensatzinhalt");
+  row("Label13", "Zeile");
+  row("Label5", "Trava Header");
+  row("Label6", "Name");
+  row("Label7", "Bemerkung");
+  row("Label8", "Hausnummer");
+  row("Label9", "Strasse");
+  row("Label10", "Stadt");
+  row("Label12", "Postleitzahl");
+  row("Label4", "Lat./E");
+  row("Label3", "Long./N");
+}
+
+void TestLayout::controlTexts() {
+  QFETCH(QString, name);
+  QFETCH(QString, text);
+  QFETCH(QString, hint);
+  Windows& w = *windows_;
+  auto* widget = w.form.findChild<QWidget*>(name);
+  QVERIFY(widget);
+  QString shown;
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) shown = button->text();
+  if (auto* label = qobject_cast<QLabel*>(widget)) shown = label->text();
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) shown = group->title();
+  QCOMPARE(shown, text);
+  QCOMPARE(widget->toolTip(), hint);
+}
+
+void TestLayout::fonts() {
+  Windows& w = *windows_;
+  QCOMPARE(w.form.font().pixelSize(), 11);
+  QCOMPARE(w.form.Label1->font().pixelSize(), 16);
+  QCOMPARE(w.form.Label2->font().pixelSize(), 16);
+  QCOMPARE(w.form.StartBtn->font().pixelSize(), 13);
+  for (QPushButton* button : {w.form.StartBtn, w.form.BitBtn5, w.form.BitBtn6}) QVERIFY(button->font().bold());
+  for (QLabel* label : {w.form.Label13, w.form.Label5, w.form.Label6, w.form.Label7, w.form.Label8, w.form.Label9,
+                        w.form.Label10, w.form.Label12}) {
+    QCOMPARE(label->font().pixelSize(), 13);
+  }
+  QVERIFY(!w.form.BitBtn3->icon().isNull());
+  QVERIFY(!w.form.BitBtn4->icon().isNull());
+}
+
+void TestLayout::menu() {
+  Windows& w = *windows_;
+  QCOMPARE(w.form.windowTitle(), QString("Karvo POI Format Converter"));
+  const QList<QAction*> bar = w.form.MainMenu1->actions();
+  QCOMPARE(bar.size(), 3);
+  QCOMPARE(bar[0]->text(), QString("Datei"));
+  QCOMPARE(bar[0]->menu(), w.form.Datei1);
+  QCOMPARE(bar[1]->text(), QString("Bearbeiten"));
+  QCOMPARE(bar[1]->menu(), w.form.bearbeiten1);
+  QCOMPARE(bar[2], w.form.about2);
+  QCOMPARE(w.form.about2->text(), QString("About"));
+  QCOMPARE(w.form.about2->menu(), nullptr);
+  QCOMPARE(w.form.Datei1->actions(), QList<QAction*>{w.form.beenden1});
+  QCOMPARE(w.form.beenden1->text(), QString("beenden"));
+  QCOMPARE(w.form.bearbeiten1->actions(), (QList<QAction*>{w.form.About1, w.form.outputfile1}));
+  QCOMPARE(w.form.About1->text(), QString("Input file"));
+  QCOMPARE(w.form.outputfile1->text(), QString("output file"));
+}
+
+void TestLayout::stateAtStart() {
+  Windows& w = *windows_;
+  TForm1& f = w.form;
+  for (QRadioButton* selected : {f.RadioButton2, f.RadioButton10, f.RadioButton14, f.RadioButton16, f.RadioButton6,
+                                 f.RadioButton7, f.RadioButton11, f.RadioButton19}) {
+    QVERIFY2(selected->isChecked(), qPrintable(selected->objectName()));
+  }
+  QVERIFY(f.input->text().isEmpty());
+  QVERIFY(f.output->text().isEmpty());
+  for (QWidget* disabled : {static_cast<QWidget*>(f.StartBtn), static_cast<QWidget*>(f.BitBtn5),
+                            static_cast<QWidget*>(f.BitBtn6), static_cast<QWidget*>(f.RadioButton13),
+                            static_cast<QWidget*>(f.RadioButton18)}) {
+    QVERIFY2(!disabled->isEnabled(), qPrintable(disabled->objectName()));
+  }
+  for (QWidget* hidden : {static_cast<QWidget*>(f.GroupBox6), static_cast<QWidget*>(f.GroupBox9),
+                          static_cast<QWidget*>(f.Edit15), static_cast<QWidget*>(f.Label11),
+                          static_cast<QWidget*>(f.Edit16)}) {
+    QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+  }
+  // The input handlers run only when a type becomes selected: although
+  // ".CSV" is selected, every other record field is shown.
+  for (QLineEdit* shown : {f.Edit1, f.Edit2, f.Edit3, f.edit4, f.Edit5, f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10,
+                           f.Edit11, f.Edit12, f.Edit13}) {
+    QVERIFY2(!shown->isHidden(), qPrintable(shown->objectName()));
+    QVERIFY(shown->text().isEmpty());
+    QVERIFY(shown->maxLength() > 1'000'000);
+  }
+  QVERIFY(f.Edit14->text().isEmpty());
+  QCOMPARE(f.ProgressBar1->minimum(), 0);
+  QCOMPARE(f.ProgressBar1->maximum(), 100);
+  QCOMPARE(f.OpenDialog1->nameFilters(), (QStringList{"csv-Dateien (*.csv)", "alle Dateien (*)"}));
+  QCOMPARE(f.SaveDialog1->nameFilters(), (QStringList{"DAT-Dateien (.dat) (*.dat)", "alle Dateien (*)"}));
+  QCOMPARE(f.SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+  QVERIFY(!w.about.isVisible());
+}
+
+void TestLayout::aboutBox() {
+  Windows& w = *windows_;
+  QCOMPARE(w.about.windowTitle(), QString("About this program"));
+  QCOMPARE(w.about.Label1->text(), QString("Karvo POI Format converter"));
+  QCOMPARE(w.about.Label1->pos(), QPoint(24, 32));
+  QVERIFY(w.about.Label1->font().bold());
+  QCOMPARE(w.about.Label1->font().pixelSize(), 16);
+  QCOMPARE(w.about.Label2->text(), QString("Rev. 1.72 (Batch Betrieb)"));
+  QCOMPARE(w.about.Label2->pos(), QPoint(24, 64));
+  QCOMPARE(w.about.Label4->text(), QString());
+  QCOMPARE(w.about.Label4->pos(), QPoint(24, 96));
+  QCOMPARE(w.about.BitBtn1->text(), QString("S&chließen"));
+  QCOMPARE(w.about.BitBtn1->geometry(), QRect(88, 136, 75, 33));
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"

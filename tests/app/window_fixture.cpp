@@ -1,0 +1,104 @@
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace poi::test {
+
+Windows::Windows(const QStringList& arguments) : form(arguments, about) {}
+
+void Click(QAbstractButton* button) {
+  const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+  const QPoint at = radio ? QPoint(6, button->height() / 2) : button->rect().center();
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+Folder::Folder() : dir_(QStringLiteral("/tmp/poiwindow-XXXXXX")) {
+  if (!dir_.isValid()) qFatal("cannot create a test folder");
+}
+
+QString Folder::Path(const QString& name) const { return dir_.filePath(name); }
+
+QString Folder::Write(const QString& name, const QByteArray& bytes) const {
+  QFile file(Path(name));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write test file");
+  return file.fileName();
+}
+
+QByteArray Folder::Read(const QString& name) const {
+  QFile file(Path(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Folder::Exists(const QString& name) const { return QFile::exists(Path(name)); }
+
+QByteArray CsvLine(int k) {
+  const QByteArray n = QByteArray::number(k);
+  return "P" + n + ",Remark " + n + ",8." + n + ",50.5,1000" + n + ",City,Street,1";
+}
+
+QByteArray CsvRecords(int count) {
+  QByteArray csv;
+  for (int k = 1; k <= count; ++k) csv += CsvLine(k) + "\r\n";
+  return csv;
+}
+
+ModalAnswerer::ModalAnswerer() {
+  QObject::connect(&poll_, &QTimer::timeout, [this] { AnswerModal(); });
+  poll_.start(5);
+}
+
+void ModalAnswerer::AnswerModal() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    boxes_.push_back({box->windowTitle(), box->text(), box->icon()});
+    box->button(QMessageBox::Ok)->click();
+  } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+    if (fileAnswers_.empty()) qFatal("a file dialog opened without a queued answer");
+    const std::optional<QString> answer = fileAnswers_.front();
+    fileAnswers_.pop_front();
+    ++fileDialogsAnswered_;
+    if (answer) {
+      // Typed into the name field as a user would; selectFile() would wait
+      // for the folder's listing to arrive.
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (!name) qFatal("file dialog without a name field");
+      name->setText(*answer);
+      QMetaObject::invokeMethod(dialog, "accept");  // accept() is protected in QFileDialog
+    } else {
+      dialog->reject();
+    }
+  }
+}
+
+BrowseDriver::BrowseDriver(TForm1& form, int stopAt) : form_(form), stopAt_(stopAt) {
+  QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
+  // A new run may begin with the Name that the last one ended with.
+  QObject::connect(form_.StartBtn, &QAbstractButton::pressed, [this] { lastName_.clear(); });
+  poll_.start(1);
+}
+
+void BrowseDriver::Poll() {
+  if (!form_.RunInProgress() || !form_.BitBtn5->isEnabled()) return;  // no browse run
+  const QString name = form_.Edit2->text();
+  if (name.isEmpty() || name == lastName_) {
+    // A run that never shows its next record would wait for ever.
+    if (++idlePolls_ == kMaxIdlePolls) {
+      QTest::qFail("the browse run shows no further record", __FILE__, __LINE__);
+      Click(form_.BitBtn6);
+    }
+    return;
+  }
+  idlePolls_ = 0;
+  lastName_ = name;
+  seen_.push_back({name, form_.Edit14->text(), form_.ProgressBar1->value()});
+  if (atRecord) atRecord(seen_.back());
+  const bool stop = stopAt_ > 0 && static_cast<int>(seen_.size()) == stopAt_;
+  Click(stop ? form_.BitBtn6 : form_.BitBtn5);
+}
+
+}  // namespace poi::test
