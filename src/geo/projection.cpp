@@ -1,6 +1,5 @@
 #include "geo/projection.h"
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -35,49 +34,55 @@ Extended Tangent(double a) {
   return std::tan(Extended(a));
 }
 
-// Rounds a step's result to a double. volatile keeps the rounding where it
-// stands, between the steps, for the exception flags tested below.
-double Round(Extended v) {
-  volatile double d = static_cast<double>(v);
+// A step's result rounded to a double. A finite operand that gives an
+// infinite double has overflowed; infinities and quiet NaNs coming in pass
+// on silently, as they do in the hardware.
+double Round(Extended v, bool operandsFinite) {
+  const double d = static_cast<double>(v);
+  if (operandsFinite && std::isinf(d)) throw FloatOverflowError();
   return d;
 }
 
-void ThrowOnFloatException() {
-  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-  if (raised == 0) return;
-  if (raised & FE_INVALID) throw FloatInvalidError();
-  if (raised & FE_DIVBYZERO) throw FloatDivideByZeroError();
-  throw FloatOverflowError();
+// The invalid operations and divisions by zero that these steps can meet
+// are tested where they arise: a tangent of an infinity, the logarithm of a
+// negative number or of zero.
+Extended CheckedTangent(double a) {
+  const Extended t = Tangent(a);
+  if (std::isinf(a)) throw FloatInvalidError();
+  return t;
+}
+
+Extended CheckedLog(Extended t) {
+  if (t < 0) throw FloatInvalidError();
+  if (t == 0) throw FloatDivideByZeroError();
+  return std::log(t);
 }
 
 }  // namespace
 
 void LongLatToMercator(PoiRecord& record) {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  double p = Round(Extended(record.x()) * kEarthRadius * kPi);
-  double x = Round(p / k180);
-  ThrowOnFloatException();
-  record.SetCoord(Coord::X, x);
+  const double x0 = record.x();
+  const bool xFinite = std::isfinite(x0);
+  const double p = Round(Extended(x0) * kEarthRadius * kPi, xFinite);
+  record.SetCoord(Coord::X, Round(p / k180, xFinite));
 
-  double a = Round(kPi * record.y() / k360 + kQuarterPi);
-  double l = Round(std::log(Tangent(a)));
-  double y = Round(l * Extended(kEarthRadius));
-  ThrowOnFloatException();
-  record.SetCoord(Coord::Y, y);
+  const double y0 = record.y();
+  const bool yFinite = std::isfinite(y0);
+  const double a = Round(kPi * y0 / k360 + kQuarterPi, yFinite);
+  const double l = Round(CheckedLog(CheckedTangent(a)), yFinite);
+  record.SetCoord(Coord::Y, Round(l * Extended(kEarthRadius), yFinite));
 }
 
 void MercatorToLongLat(PoiRecord& record) {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  double x = Round(Extended(record.x()) * k180 / kPiTimesRadius);
-  ThrowOnFloatException();
-  record.SetCoord(Coord::X, x);
+  const double x0 = record.x();
+  record.SetCoord(Coord::X, Round(Extended(x0) * k180 / kPiTimesRadius, std::isfinite(x0)));
 
-  double u = Round(Extended(record.y()) / kEarthRadius);
-  double e = Round(std::exp(Extended(u)));
-  double v = Round(std::atan(Extended(e)) - kQuarterPi);
-  double y = Round(k360 * Extended(v) / kPi);
-  ThrowOnFloatException();
-  record.SetCoord(Coord::Y, y);
+  const double y0 = record.y();
+  const bool yFinite = std::isfinite(y0);
+  const double u = Round(Extended(y0) / kEarthRadius, yFinite);
+  const double e = Round(std::exp(Extended(u)), yFinite);
+  const double v = Round(std::atan(Extended(e)) - kQuarterPi, yFinite);
+  record.SetCoord(Coord::Y, Round(k360 * Extended(v) / kPi, yFinite));
 }
 
 }  // namespace poi
