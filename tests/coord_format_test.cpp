@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <random>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -70,6 +71,47 @@ INSTANTIATE_TEST_SUITE_P(
         Formatted{123456789.123, 9, 5, "123456789.00000", "nine integer digits, decimals zero-filled"},
         Formatted{20015130.778317723, 10, 0, "20015131", "half the Mercator world width"},
         Formatted{0.999999999999, 9, 5, "1.00000", "carry from the decimals into the integer part"}));
+
+}  // namespace
+}  // namespace poi
+
+namespace poi {
+namespace {
+
+std::string Exact(double v, int precision, int decimals) {
+  std::string out;
+  AppendCoordinateExact(out, v, precision, decimals);
+  return out;
+}
+
+// The quick way for common values must never differ from the exact one,
+// least of all next to a rounding boundary.
+TEST(FormatCoordinate, QuickAndExactWaysAgree) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> degrees(-400.0, 400.0);
+  std::uniform_real_distribution<double> metres(-3e7, 3e7);
+  std::uniform_int_distribution<int> units(-99999999, 99999999);
+  for (int i = 0; i < 200000; ++i) {
+    const double d = degrees(rng);
+    ASSERT_EQ(FormatCoordinate(d, 9, 5), Exact(d, 9, 5)) << d;
+    const double m = metres(rng);
+    ASSERT_EQ(FormatCoordinate(m, 10, 0), Exact(m, 10, 0)) << m;
+    ASSERT_EQ(FormatCoordinate(m, 9, 5), Exact(m, 9, 5)) << m;
+    // Halves of the last decimal and their neighbours.
+    const double half = (units(rng) + 0.5) / 1e5;
+    for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e9)}) {
+      ASSERT_EQ(FormatCoordinate(v, 9, 5), Exact(v, 9, 5)) << v;
+    }
+    const double metreHalf = units(rng) + 0.5;
+    for (double v : {metreHalf, std::nextafter(metreHalf, 0.0), std::nextafter(metreHalf, 1e12)}) {
+      ASSERT_EQ(FormatCoordinate(v, 10, 0), Exact(v, 10, 0)) << v;
+    }
+  }
+  for (double v : {9999.999995, 9999.999994999, 9999999999.5, 9999999999.49, 0.000005, -0.000005, 1e-320}) {
+    EXPECT_EQ(FormatCoordinate(v, 9, 5), Exact(v, 9, 5)) << v;
+    EXPECT_EQ(FormatCoordinate(v, 10, 0), Exact(v, 10, 0)) << v;
+  }
+}
 
 }  // namespace
 }  // namespace poi

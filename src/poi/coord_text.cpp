@@ -121,7 +121,7 @@ double ParseCoordinate(std::string_view text) {
   return Signed(sc, 0.0);
 }
 
-void AppendCoordinate(std::string& out, double value, int precision, int decimals) {
+void AppendCoordinateExact(std::string& out, double value, int precision, int decimals) {
   if (std::isnan(value)) {
     out += "NAN";
     return;
@@ -198,6 +198,49 @@ void AppendCoordinate(std::string& out, double value, int precision, int decimal
     }
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+namespace {
+
+// The text forms mostly see values whose integer part needs fewer digits
+// than the precision leaves beside the decimals: degrees in the Long/Lat
+// form, metres in the Mercator form. Their text is the value rounded half
+// away from zero at the last decimal, which the scaled value gives directly
+// unless it lies too near a half, where the 18-digit expansion decides.
+// Returns false to leave such values, and all others, to the exact way.
+bool AppendFixedQuickly(std::string& out, double value, int precision, int decimals) {
+  constexpr int kMaxDecimals = 9;
+  constexpr long double kNearHalf = 1e-6L;  // far above both rounding errors
+  if (decimals < 0 || decimals > kMaxDecimals || precision > kExpansionDigits) return false;
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < static_cast<double>(PowerOfTen(precision - decimals)))) return false;  // NaN too
+
+  const long double scaled = static_cast<long double>(magnitude) * PowerOfTen(decimals);
+  std::uint64_t units = static_cast<std::uint64_t>(scaled);
+  const long double fraction = scaled - units;
+  if (std::fabs(fraction - 0.5L) < kNearHalf) return false;
+  if (fraction > 0.5L) ++units;
+  if (units >= PowerOfTen(precision)) return false;
+
+  char text[48];
+  char* p = text;
+  if (units != 0 && value < 0) *p++ = '-';
+  const std::uint64_t unit = PowerOfTen(decimals);
+  p = std::to_chars(p, text + sizeof text, units / unit).ptr;
+  if (decimals > 0) {
+    *p++ = '.';
+    std::uint64_t rest = units % unit;
+    for (int k = decimals - 1; k >= 0; --k, rest /= 10) p[k] = static_cast<char>('0' + rest % 10);
+    p += decimals;
+  }
+  out.append(text, p);
+  return true;
+}
+
+}  // namespace
+
+void AppendCoordinate(std::string& out, double value, int precision, int decimals) {
+  if (!AppendFixedQuickly(out, value, precision, decimals)) AppendCoordinateExact(out, value, precision, decimals);
 }
 
 }  // namespace poi

@@ -26,6 +26,10 @@ double ParseCoordinate(std::string_view text);
 // needs more digits than the precision. Never fails.
 void AppendCoordinate(std::string& out, double value, int precision, int decimals);
 
+// The same text, always taken from the 18-digit decimal expansion.
+// AppendCoordinate gives the same result faster for the common values.
+void AppendCoordinateExact(std::string& out, double value, int precision, int decimals);
+
 inline std::string FormatCoordinate(double value, int precision, int decimals) {
   std::string out;
   AppendCoordinate(out, value, precision, decimals);
