@@ -14,7 +14,7 @@
 #include "formats/output_file.h"
 #include "formats/text_reader.h"
 #include "fuzz_check.h"
-#include "memory_file.h"
+#include "fuzz_input.h"
 #include "poi/errors.h"
 #include "poi/poi_record.h"
 

@@ -13,7 +13,7 @@
 #include "formats/input_file.h"
 #include "formats/output_file.h"
 #include "fuzz_check.h"
-#include "memory_file.h"
+#include "fuzz_input.h"
 #include "poi/errors.h"
 #include "poi/poi_record.h"
 

@@ -8,11 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "formats/input_file.h"
 #include "poi/coord_text.h"
 #include "poi/errors.h"
 
@@ -26,24 +24,6 @@ namespace poi::fuzz {
 inline void Check(bool ok, const char* what, std::string_view detail = {}) {
   if (!ok) Fail(what, detail);
 }
-
-// The input's first byte picks the size of the read buffer, so that buffer
-// edges fall anywhere in the rest of it, as the pieces of a pipe do. The
-// readers are kept from input to input: a fresh 256 KiB buffer for every
-// input would cost more than the reading.
-class Readers {
- public:
-  InputFile& For(unsigned char selector) {
-    const std::size_t k = selector % kCount;
-    if (!files_[k]) files_[k] = std::make_unique<InputFile>(kSizes[k]);
-    return *files_[k];
-  }
-
- private:
-  static constexpr std::size_t kSizes[] = {1, 2, 3, 5, 8, 13, 64, InputFile::kDefaultBufferSize};
-  static constexpr std::size_t kCount = sizeof kSizes / sizeof kSizes[0];
-  std::unique_ptr<InputFile> files_[kCount];
-};
 
 // The decimal exponent E of a nonzero |value|, such that |value| is
 // 0.d1d2... times ten to the power E, taken from an 18-digit expansion the
