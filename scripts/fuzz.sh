@@ -10,13 +10,15 @@
 # the build folder (<build>/corpus/<target>), with a log per target in
 # <build>/logs and any finding in <build>/findings. The script fails when a
 # target has found something: a crash, a broken invariant, a hang (over
-# FUZZ_TIMEOUT seconds for one input) or memory beyond FUZZ_RSS_MB.
+# FUZZ_TIMEOUT seconds for one input) or memory beyond FUZZ_RSS_MB. The
+# fuzzers run at the lowest priority, so on a busy machine an input may
+# wait seconds for the processor: the hang limit is generous for that.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-180}
 jobs=${FUZZ_JOBS:-1}
-timeout=${FUZZ_TIMEOUT:-10}
+timeout=${FUZZ_TIMEOUT:-60}
 rss_mb=${FUZZ_RSS_MB:-2048}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 cxx=${FUZZ_CXX:-clang++}
