@@ -28,7 +28,8 @@ bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 
 bool ReadsBackAs(double value, double& back) {
   try {
-    back = poi::ParseCoordinate(poi::FormatCoordinate(value, 9, 5));
+    back = poi::ParseCoordinate(
+        poi::FormatCoordinate(value, poi::kLongLatTextForm.precision, poi::kLongLatTextForm.decimals));
     return true;
   } catch (const poi::FloatOverflowError&) {
     return false;

@@ -34,7 +34,8 @@ bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 // text overflows (rounded up past the largest double).
 bool ReadsBackAs(double value, double& back) {
   try {
-    back = poi::ParseCoordinate(poi::FormatCoordinate(value, 9, 5));
+    back = poi::ParseCoordinate(
+        poi::FormatCoordinate(value, poi::kLongLatTextForm.precision, poi::kLongLatTextForm.decimals));
     return true;
   } catch (const poi::FloatOverflowError&) {
     return false;
