@@ -2,45 +2,21 @@
 // and its output files.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "poiconv_runner.h"
 #include "test_util.h"
 
 namespace poi {
 namespace {
 
 using test::ReadFile;
+using test::Result;
+using test::RunPoiconv;
 using test::TempDir;
 using test::WriteFile;
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs poiconv in `dir` with the given arguments and standard input, or
-// with standard input read from the file `stdinFile` in `dir`.
-Result RunPoiconv(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = "",
-                  const std::string& stdinFile = ".stdin") {
-  if (stdinFile == ".stdin") WriteFile(dir / ".stdin", input);
-  std::string cmd = "cd " + Quote(dir.path().string()) + " && " + Quote(POICONV_PATH);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " < " + Quote(stdinFile) + " > .stdout 2> .stderr";
-  int raw = std::system(cmd.c_str());
-  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / ".stdout"), ReadFile(dir / ".stderr")};
-  return r;
-}
 
 std::string Golden(const char* name) { return ReadFile(std::string(POI_TEST_DATA) + "/golden/" + name); }
 

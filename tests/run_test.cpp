@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -237,17 +235,8 @@ TEST_F(RunTest, SettingsChangedWhileMessagesAreProcessedApplyToTheRecordJustRead
             "P1,R,1.00000,50.00000,P,C,S,H\r\nP2,R,222390,6439077,P,C,S,H\r\nP3,R,3.00000,50.00000,P,C,S,H\r\n");
 }
 
-std::size_t OpenDescriptors() {
-  std::size_t n = 0;
-  for (auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-    (void)e;
-    ++n;
-  }
-  return n;
-}
-
 TEST_F(RunTest, AFailedRunKeepsTheRecordsWrittenAndReleasesItsFiles) {
-  const std::size_t fdsBefore = OpenDescriptors();
+  const std::size_t fdsBefore = test::OpenDescriptorCount();
   WriteFile(host.settings.inputPath, CsvLines(9, 5));
   try {
     host.run.Start();
@@ -263,7 +252,7 @@ TEST_F(RunTest, AFailedRunKeepsTheRecordsWrittenAndReleasesItsFiles) {
   EXPECT_EQ(host.progress.back(), 8);
   EXPECT_EQ(host.run.record().text(TextField::Name), "P5") << "the failing record stays shown";
   EXPECT_EQ(ReadFile(host.settings.outputPath), CsvWritten(4)) << "every record before the error";
-  EXPECT_EQ(OpenDescriptors(), fdsBefore);
+  EXPECT_EQ(test::OpenDescriptorCount(), fdsBefore);
 
   WriteFile(host.settings.inputPath, CsvLines(2));
   host.run.Start();
@@ -271,7 +260,7 @@ TEST_F(RunTest, AFailedRunKeepsTheRecordsWrittenAndReleasesItsFiles) {
 }
 
 TEST_F(RunTest, OpenFailuresReleaseEverything) {
-  const std::size_t fdsBefore = OpenDescriptors();
+  const std::size_t fdsBefore = test::OpenDescriptorCount();
   WriteFile(host.settings.inputPath, CsvLines(1));
   host.settings.outputPath = dir / "missing-folder/out.csv";
   try {
@@ -282,7 +271,7 @@ TEST_F(RunTest, OpenFailuresReleaseEverything) {
     EXPECT_EQ(e.path(), host.settings.outputPath);
   }
   EXPECT_EQ(host.run.failedRecord(), 0);
-  EXPECT_EQ(OpenDescriptors(), fdsBefore);
+  EXPECT_EQ(test::OpenDescriptorCount(), fdsBefore);
 
   host.settings.inputPath = dir / "nothing.csv";
   EXPECT_THROW(host.run.Start(), IoError);
@@ -293,7 +282,7 @@ TEST_F(RunTest, OpenFailuresReleaseEverything) {
   } catch (const IoError& e) {
     EXPECT_EQ(e.code(), 5);
   }
-  EXPECT_EQ(OpenDescriptors(), fdsBefore);
+  EXPECT_EQ(test::OpenDescriptorCount(), fdsBefore);
 }
 
 TEST_F(RunTest, RecordCountOverflowIsAnError) {
@@ -303,6 +292,23 @@ TEST_F(RunTest, RecordCountOverflowIsAnError) {
   };
   EXPECT_THROW(host.run.Start(), IntOverflowError);
   EXPECT_EQ(host.run.state().RecordCount, std::numeric_limits<std::int32_t>::max());
+}
+
+TEST_F(RunTest, DeletedCountOverflowIsAnErrorOfTheRun) {
+  host.settings.regionFilter = RegionFilter::Germany;
+  WriteFile(host.settings.inputPath, "a,,0,0,,,,\r\nb,,0,0,,,,\r\nc,,0,0,,,,\r\n");
+  host.onProcess = [](FakeHost& h) {
+    if (h.run.state().RecordCount == 1) h.run.state().DeletedCount = std::numeric_limits<std::int32_t>::max();
+  };
+  try {
+    host.run.Start();
+    FAIL() << "no error";
+  } catch (const IntOverflowError& e) {
+    EXPECT_EQ(test::U8(e.what()), "Integerüberlauf");
+  }
+  EXPECT_EQ(host.run.state().DeletedCount, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(host.run.state().RecordCount, 1) << "the second record is not counted";
+  EXPECT_EQ(host.run.failedRecord(), 2);
 }
 
 TEST_F(RunTest, DatToCsvToDatKeepsTheTexts) {

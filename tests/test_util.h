@@ -47,6 +47,31 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// How many file descriptors the process holds now.
+inline std::size_t OpenDescriptorCount() {
+  std::size_t n = 0;
+  for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++n;
+  return n;
+}
+
+// A test name made of the words of a description: "a folder, given" gives
+// "a_folder_given".
+inline std::string NameOf(std::string_view what) {
+  std::string name;
+  bool gap = false;
+  for (char c : what) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!word) {
+      gap = !name.empty();
+      continue;
+    }
+    if (gap) name.push_back('_');
+    gap = false;
+    name.push_back(c);
+  }
+  return name;
+}
+
 // The German texts of the system, written in the tests as UTF-8.
 inline std::string U8(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
 

@@ -10,11 +10,8 @@
 #include "formats/io_error.h"
 
 namespace poi {
-namespace {
-constexpr std::size_t kBufferSize = 256 * 1024;
-}
 
-InputFile::InputFile() : buffer_(new char[kBufferSize]) {}
+InputFile::InputFile(std::size_t bufferSize) : bufferSize_(bufferSize), buffer_(new char[bufferSize]) {}
 
 InputFile::~InputFile() { Close(); }
 
@@ -53,7 +50,7 @@ bool InputFile::Fill() {
   pos_ = len_ = 0;
   if (fd_ < 0) return false;
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
+    ssize_t n = ::read(fd_, buffer_.get(), bufferSize_);
     if (n > 0) {
       len_ = static_cast<std::size_t>(n);
       return true;

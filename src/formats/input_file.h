@@ -11,7 +11,11 @@ namespace poi {
 
 class InputFile {
  public:
-  InputFile();
+  static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
+
+  // A pipe hands over its bytes in pieces of any size, so the readers must
+  // cope with a buffer edge anywhere; a small buffer lets tests put it there.
+  explicit InputFile(std::size_t bufferSize = kDefaultBufferSize);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -41,6 +45,7 @@ class InputFile {
  private:
   int fd_ = -1;
   bool ownsFd_ = false;
+  std::size_t bufferSize_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

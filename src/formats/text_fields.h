@@ -1,7 +1,6 @@
 #pragma once
 // Field cutting shared by the CSV and ASC line parsers.
 
-#include <cstring>
 #include <string_view>
 
 #include "formats/byte_scan.h"
@@ -14,7 +13,7 @@ namespace poi {
 class LineTexts {
  public:
   LineTexts(PoiRecord& record, std::string_view line)
-      : record_(record), zeroFree_(std::memchr(line.data(), 0, line.size()) == nullptr) {}
+      : record_(record), zeroFree_(line.find('\0') == std::string_view::npos) {}
 
   void Set(TextField f, std::string_view text) {
     if (zeroFree_) {

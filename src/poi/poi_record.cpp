@@ -1,7 +1,5 @@
 #include "poi/poi_record.h"
 
-#include <cstring>
-
 #include "poi/coord_text.h"
 
 namespace poi {
@@ -14,10 +12,9 @@ void PoiRecord::Clear() {
 }
 
 void PoiRecord::SetText(TextField f, std::string_view value) {
-  if (const void* zero = std::memchr(value.data(), 0, value.size())) {
-    value = value.substr(0, static_cast<const char*>(zero) - value.data());
-  }
-  AssignText(f, value);
+  // find, not memchr: an empty view may have no data pointer at all, and
+  // memchr must never be handed a null one.
+  AssignText(f, value.substr(0, value.find('\0')));
 }
 
 void PoiRecord::SetCoordShown(Coord c, double value) {

@@ -1,0 +1,57 @@
+// One line per fault that fuzzing found: the input that showed it, read by
+// a run, and what must come of it. Some of the faults were undefined
+// behaviour that only the sanitizer build of these tests can see; the other
+// build checks that the outcome stays right.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_host.h"
+#include "poi/errors.h"
+#include "test_util.h"
+
+namespace poi {
+namespace {
+
+struct Regression {
+  const char* bug;
+  FileFormat input;
+  std::string bytes;
+  const char* error;  // "" when the run ends normally
+  std::string written;  // the output, as CSV
+};
+
+void PrintTo(const Regression& c, std::ostream* os) { *os << c.bug; }
+
+const Regression kRegressions[] = {
+    {"SetText handed memchr the null data pointer of an empty field", FileFormat::Csv, "N,R,1,2,P\r", "",
+     "N,R,1.00000,2.00000,,,,P\r\n"},
+};
+
+class Regressions : public ::testing::TestWithParam<Regression> {};
+
+TEST_P(Regressions, StayFixed) {
+  const Regression& c = GetParam();
+  test::TempDir dir;
+  test::FakeHost host;
+  host.settings.inputPath = dir / "in";
+  host.settings.inputFormat = c.input;
+  host.settings.outputPath = dir / "out.csv";
+  host.settings.outputFormat = FileFormat::Csv;
+  test::WriteFile(host.settings.inputPath, c.bytes);
+  std::string error;
+  try {
+    host.run.Start();
+  } catch (const PoiError& e) {
+    error = test::U8(e.what());
+  }
+  EXPECT_EQ(error, c.error) << c.bug;
+  EXPECT_TRUE(test::SameBytes(c.written, test::ReadFile(host.settings.outputPath))) << c.bug;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Regressions, ::testing::ValuesIn(kRegressions),
+                         [](const auto& info) { return test::NameOf(info.param.bug); });
+
+}  // namespace
+}  // namespace poi
