@@ -124,7 +124,13 @@ class Report:
         w = self.ratio("window", "csv_dat")
         out.append(f"| window's visible convert run within 1.5× of poiconv | "
                    f"{f'{w:.2f}×' if w else 'n/a'} | {yes_no(w <= 1.5) if w else 'n/a'} |")
-        out.append("| browse mode: next record within 50 ms | not measured by this script | n/a |")
+        b = self.d.get("browse")
+        if b:
+            out.append(f"| browse mode: next record within 50 ms ({fmt_n(b['records'])}-record file, "
+                       f"{b['steps']} clicks on \"Weiter\") | median {b['median_ms']:.1f} ms, "
+                       f"longest {b['max_ms']:.1f} ms | {yes_no(b['max_ms'] <= 50)} |")
+        else:
+            out.append("| browse mode: next record within 50 ms | n/a (no window driver or display) | n/a |")
         return out
 
     def commands(self):
@@ -176,9 +182,17 @@ def main():
     ap.add_argument("results")
     ap.add_argument("--bin", default="")
     ap.add_argument("--style", default="")
+    ap.add_argument("--browse", default="", help="output of poi-window-bench --browse: median, longest, steps")
+    ap.add_argument("--browse-records", type=int, default=0)
     args = ap.parse_args()
     with open(args.results) as f:
         data = json.load(f)
+    if args.browse and os.path.exists(args.browse):
+        with open(args.browse) as f:
+            fields = f.read().split()
+        if len(fields) == 3:
+            data["browse"] = {"median_ms": float(fields[0]), "max_ms": float(fields[1]),
+                              "steps": int(fields[2]), "records": args.browse_records}
     work = data["work"].rstrip("/") + "/"
 
     def shorten(arg):

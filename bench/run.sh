@@ -123,10 +123,22 @@ python3 bench/measure.py --bin "$root/build/bin" --timer "$dir/run_timer" --work
   --runs "$runs" --slow-runs "$slow_runs" "${x_args[@]}" "${big_args[@]}" \
   --out "$dir/results.json"
 
+# Browse mode: how long after "Weiter" the next record is shown, in the
+# largest file at hand.
+browse_args=()
+if [ ${#x_args[@]} -gt 0 ]; then
+  browse_csv="$dir/pois.csv" browse_records=$records
+  if [ "$big_records" -gt 0 ]; then browse_csv="$dir/big.csv" browse_records=$big_records; fi
+  say "measuring browse steps in $browse_records records"
+  if DISPLAY="${x_args[1]}" build/bin/poi-window-bench --browse "$browse_csv" 200 >"$dir/browse.txt" 2>/dev/null; then
+    browse_args=(--browse "$dir/browse.txt" --browse-records "$browse_records")
+  fi
+fi
+
 cp "$dir/results.json" bench/results.json
 status=0
 python3 bench/report.py bench/results.json --bin "$root/build/bin" --style "$root/bench/poi.style" \
-  >bench/results.md || status=$?
+  "${browse_args[@]}" >bench/results.md || status=$?
 cat bench/results.md
 if [ "$status" -ne 0 ]; then
   say "some rows failed; see the table"

@@ -1,14 +1,23 @@
-// poi-window-bench: a convert run with the main window visible, for the
-// benchmark. It shows the window, fills in the paths, chooses the file types
-// by the paths' last three characters as batch mode does, runs "Start" and
-// exits when the run has returned.
+// poi-window-bench: runs with the main window visible, for the benchmark.
 //   poi-window-bench INPUT OUTPUT
-// Exit status 0 when the run ended normally, 1 when it failed.
+//     A convert run: shows the window, fills in the paths, chooses the file
+//     types by the paths' last three characters as batch mode does, runs
+//     "Start" and exits when the run has returned. Exit status 0 when the
+//     run ended normally, 1 when it failed.
+//   poi-window-bench --browse INPUT.csv [STEPS]
+//     A browse run: clicks "Weiter" STEPS times (default 200) and prints the
+//     median and the longest time from a click until the next record is
+//     shown and the run waits again, in milliseconds.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <functional>
+#include <vector>
 
 #include "app/about_form.h"
 #include "app/batch_start.h"
@@ -19,10 +28,46 @@ namespace {
 
 QString TypeKey(const QString& path) { return path.right(3).toUpper(); }
 
+// Steps through a browse run. Each click is handled inside the run's wait;
+// the next timer event comes only once the run has read and shown the next
+// record and waits again, so the time between the two is what a user sees.
+int MeasureBrowsing(poi::TForm1& Form1, const QString& input, int steps) {
+  std::vector<double> millis;
+  QElapsedTimer clock;
+  std::function<void()> step = [&] {
+    if (!millis.empty() || clock.isValid()) millis.push_back(clock.nsecsElapsed() / 1e6);
+    if (static_cast<int>(millis.size()) == steps) {
+      Form1.BitBtn6->click();  // "Stop"
+      return;
+    }
+    clock.start();
+    Form1.BitBtn5->click();  // "Weiter"
+    QTimer::singleShot(0, &Form1, step);
+  };
+  QTimer::singleShot(0, &Form1, [&] {
+    Form1.input->setText(input);
+    Form1.RadioButton5->setChecked(true);  // "Ansehen/Blättern"
+    QTimer::singleShot(0, &Form1, step);
+    Form1.StartBtn->click();
+    Form1.close();
+  });
+  QApplication::exec();
+  if (static_cast<int>(millis.size()) != steps) return 1;
+  std::sort(millis.begin(), millis.end());
+  std::printf("%.3f %.3f %d\n", millis[millis.size() / 2], millis.back(), steps);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  if (argc >= 3 && QString(argv[1]) == "--browse") {
+    poi::Tabout_form about_form;
+    poi::TForm1 Form1({}, about_form);
+    poi::ShowMainWindow(Form1);
+    return MeasureBrowsing(Form1, QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 200);
+  }
   if (argc != 3) {
     std::fputs("Aufruf: poi-window-bench EINGABE AUSGABE\n", stderr);
     return 2;
