@@ -210,16 +210,21 @@ namespace {
 // Returns false to leave such values, and all others, to the exact way.
 bool AppendFixedQuickly(std::string& out, double value, int precision, int decimals) {
   constexpr int kMaxDecimals = 9;
-  constexpr long double kNearHalf = 1e-6L;  // far above both rounding errors
+  // The scaled value stays below 2^33, so its double is off by at most
+  // 2^-21; the 18-digit expansion is off by less than 10^-8. A window of
+  // 10^-5 round the half is far above both.
+  constexpr double kScaledLimit = 0x1p33;
+  constexpr double kNearHalf = 1e-5;
   if (decimals < 0 || decimals > kMaxDecimals || precision > kExpansionDigits) return false;
   const double magnitude = std::fabs(value);
   if (!(magnitude < static_cast<double>(PowerOfTen(precision - decimals)))) return false;  // NaN too
+  const double scaled = magnitude * static_cast<double>(PowerOfTen(decimals));
+  if (!(scaled < kScaledLimit)) return false;
 
-  const long double scaled = static_cast<long double>(magnitude) * PowerOfTen(decimals);
-  std::uint64_t units = static_cast<std::uint64_t>(scaled);
-  const long double fraction = scaled - units;
-  if (std::fabs(fraction - 0.5L) < kNearHalf) return false;
-  if (fraction > 0.5L) ++units;
+  std::uint64_t units = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
+  const double fraction = scaled - static_cast<double>(units);  // exact
+  if (std::fabs(fraction - 0.5) < kNearHalf) return false;
+  if (fraction > 0.5) ++units;
   if (units >= PowerOfTen(precision)) return false;
 
   char text[48];

@@ -10,30 +10,10 @@ namespace {
 // GCC and Clang's 128-bit integer, for the exact product below.
 __extension__ typedef unsigned __int128 Uint128;
 
-constexpr std::uint64_t kPow10[] = {1ULL,
-                                    10ULL,
-                                    100ULL,
-                                    1000ULL,
-                                    10000ULL,
-                                    100000ULL,
-                                    1000000ULL,
-                                    10000000ULL,
-                                    100000000ULL,
-                                    1000000000ULL,
-                                    10000000000ULL,
-                                    100000000000ULL,
-                                    1000000000000ULL,
-                                    10000000000000ULL,
-                                    100000000000000ULL,
-                                    1000000000000000ULL,
-                                    10000000000000000ULL,
-                                    100000000000000000ULL,
-                                    1000000000000000000ULL,
-                                    10000000000000000000ULL};
 
 int DigitCount(std::uint64_t n) {
   int count = 1;
-  while (count < 19 && n >= kPow10[count]) ++count;
+  while (count < 19 && n >= kPowersOfTen[count]) ++count;
   return count;
 }
 
@@ -52,8 +32,6 @@ DecimalExpansion ViaToChars(double a) {
 
 }  // namespace
 
-std::uint64_t PowerOfTen(int n) { return kPow10[n]; }
-
 DecimalExpansion DecimalDigits18(double a) {
   // Values from 1 up to 2^53, which covers coordinates in degrees and in
   // metres, are m / 2^shift with shift <= 52. Their expansion is
@@ -63,15 +41,15 @@ DecimalExpansion DecimalDigits18(double a) {
   const int shift = 1075 - static_cast<int>(bits >> 52);
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   int e = DigitCount(m >> shift);
-  const Uint128 scaled = static_cast<Uint128>(m) * kPow10[kExpansionDigits - e];
+  const Uint128 scaled = static_cast<Uint128>(m) * kPowersOfTen[kExpansionDigits - e];
   std::uint64_t n = static_cast<std::uint64_t>(scaled >> shift);
   if (shift > 0) {
     const Uint128 rest = scaled & ((static_cast<Uint128>(1) << shift) - 1);
     const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
     if (rest > half || (rest == half && (n & 1))) ++n;
   }
-  if (n == kPow10[kExpansionDigits]) {  // rounded up to a further digit
-    n = kPow10[kExpansionDigits - 1];
+  if (n == kPowersOfTen[kExpansionDigits]) {  // rounded up to a further digit
+    n = kPowersOfTen[kExpansionDigits - 1];
     ++e;
   }
   return {n, e};

@@ -16,7 +16,28 @@ struct DecimalExpansion {
 // rounded with ties to the even digit.
 DecimalExpansion DecimalDigits18(double a);
 
+inline constexpr std::uint64_t kPowersOfTen[] = {1ULL,
+                                                 10ULL,
+                                                 100ULL,
+                                                 1000ULL,
+                                                 10000ULL,
+                                                 100000ULL,
+                                                 1000000ULL,
+                                                 10000000ULL,
+                                                 100000000ULL,
+                                                 1000000000ULL,
+                                                 10000000000ULL,
+                                                 100000000000ULL,
+                                                 1000000000000ULL,
+                                                 10000000000000ULL,
+                                                 100000000000000ULL,
+                                                 1000000000000000ULL,
+                                                 10000000000000000ULL,
+                                                 100000000000000000ULL,
+                                                 1000000000000000000ULL,
+                                                 10000000000000000000ULL};
+
 // 10^n for n from 0 to 19.
-std::uint64_t PowerOfTen(int n);
+constexpr std::uint64_t PowerOfTen(int n) { return kPowersOfTen[n]; }
 
 }  // namespace poi
