@@ -23,18 +23,8 @@ using poi::Coord;
 using poi::PoiRecord;
 using poi::TextField;
 using poi::fuzz::Check;
-
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-bool ReadsBackAs(double value, double& back) {
-  try {
-    back = poi::ParseCoordinate(
-        poi::FormatCoordinate(value, poi::kLongLatTextForm.precision, poi::kLongLatTextForm.decimals));
-    return true;
-  } catch (const poi::FloatOverflowError&) {
-    return false;
-  }
-}
+using poi::fuzz::ReadsBackAs;
+using poi::fuzz::SameBits;
 
 // The written line reads back with the same Name and Remark unless the Name
 // holds the separator, which splits at its first occurrence.

@@ -24,23 +24,11 @@ using poi::Coord;
 using poi::PoiRecord;
 using poi::TextField;
 using poi::fuzz::Check;
+using poi::fuzz::ReadsBackAs;
+using poi::fuzz::SameBits;
 
 constexpr TextField kCsvTexts[] = {TextField::Name,     TextField::Remark, TextField::PostCode,
                                    TextField::City,     TextField::Street, TextField::HouseNumber};
-
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-// The value that the written text of `value` reads back as; false when the
-// text overflows (rounded up past the largest double).
-bool ReadsBackAs(double value, double& back) {
-  try {
-    back = poi::ParseCoordinate(
-        poi::FormatCoordinate(value, poi::kLongLatTextForm.precision, poi::kLongLatTextForm.decimals));
-    return true;
-  } catch (const poi::FloatOverflowError&) {
-    return false;
-  }
-}
 
 // A line written for the record reads back as the same record unless one
 // of the comma-cut fields holds a comma itself, or the Name cannot be

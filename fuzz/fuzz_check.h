@@ -3,9 +3,11 @@
 // reported with what was seen and ends the run, so libFuzzer keeps the input.
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,6 +25,19 @@ namespace poi::fuzz {
 
 inline void Check(bool ok, const char* what, std::string_view detail = {}) {
   if (!ok) Fail(what, detail);
+}
+
+inline bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The value that the Long/Lat text of `value` reads back as; false when the
+// text overflows (rounded up past the largest double).
+inline bool ReadsBackAs(double value, double& back) {
+  try {
+    back = ParseCoordinate(FormatCoordinate(value, kLongLatTextForm.precision, kLongLatTextForm.decimals));
+    return true;
+  } catch (const FloatOverflowError&) {
+    return false;
+  }
 }
 
 // The decimal exponent E of a nonzero |value|, such that |value| is
