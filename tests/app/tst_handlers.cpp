@@ -14,16 +14,12 @@ using poi::RunMode;
 using poi::TForm1;
 using poi::test::Click;
 using poi::test::Folder;
+using poi::test::Show;
 using poi::test::ModalAnswerer;
 using poi::test::Windows;
 
 namespace {
 
-// Makes the window ready for mouse clicks.
-void Show(Windows& w) {
-  w.form.show();
-  if (!QTest::qWaitForWindowExposed(&w.form)) qFatal("window not exposed");
-}
 
 template <class T>
 T* Named(TForm1& form, const QString& name) {

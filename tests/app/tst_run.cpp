@@ -11,15 +11,11 @@ using poi::test::Click;
 using poi::test::CsvLine;
 using poi::test::CsvRecords;
 using poi::test::Folder;
+using poi::test::Show;
 using poi::test::ModalAnswerer;
 using poi::test::Windows;
 
 namespace {
-
-void Show(Windows& w) {
-  w.form.show();
-  if (!QTest::qWaitForWindowExposed(&w.form)) qFatal("window not exposed");
-}
 
 // Sets the paths and the function, and runs "Start" until it returns.
 void Run(Windows& w, const QString& input, const QString& output, bool browse) {

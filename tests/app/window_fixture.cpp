@@ -11,6 +11,11 @@ namespace poi::test {
 
 Windows::Windows(const QStringList& arguments) : form(arguments, about) {}
 
+void Show(Windows& w) {
+  w.form.show();
+  if (!QTest::qWaitForWindowExposed(&w.form)) qFatal("window not exposed");
+}
+
 void Click(QAbstractButton* button) {
   const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
   const QPoint at = radio ? QPoint(6, button->height() / 2) : button->rect().center();

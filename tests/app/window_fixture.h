@@ -27,6 +27,9 @@ struct Windows {
   TForm1 form;
 };
 
+// Shows the main window and waits until it can take mouse clicks.
+void Show(Windows& w);
+
 // A left click on a button. A radio button is clicked on its indicator: the
 // rest of a wide button beside a short text does not take clicks.
 void Click(QAbstractButton* button);
