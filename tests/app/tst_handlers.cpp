@@ -20,7 +20,6 @@ using poi::test::Windows;
 
 namespace {
 
-
 template <class T>
 T* Named(TForm1& form, const QString& name) {
   auto* child = form.findChild<T*>(name);
