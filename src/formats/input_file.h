@@ -24,7 +24,6 @@ class InputFile {
   void Open(const std::string& path);
   // Reads standard input instead of a file.
   void OpenStdin();
-  bool IsOpen() const { return fd_ >= 0; }
   // Releases the file. Reading it again needs a new Open().
   void Close() noexcept;
 
@@ -39,8 +38,6 @@ class InputFile {
 
   // Copies up to n bytes into dst and returns how many there were.
   std::size_t Read(void* dst, std::size_t n);
-
-  const std::string& path() const { return path_; }
 
  private:
   int fd_ = -1;

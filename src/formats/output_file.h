@@ -19,7 +19,6 @@ class OutputFile {
   void Create(const std::string& path);
   // Writes to standard output instead of a file.
   void UseStdout();
-  bool IsOpen() const { return fd_ >= 0; }
 
   std::string& Buffer() { return buffer_; }
   void RecordDone() {
@@ -33,8 +32,6 @@ class OutputFile {
   // After a failure elsewhere: writes what it can of the buffer, ignoring
   // errors, and releases the file.
   void Abandon() noexcept;
-
-  const std::string& path() const { return path_; }
 
  private:
   static constexpr std::size_t kFlushThreshold = 256 * 1024;
