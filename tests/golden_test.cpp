@@ -15,9 +15,9 @@ namespace {
 
 struct Golden {
   const char* input;
-  FileFormat from;
+  const FileFormat* from;
   const char* expected;  // input~format[-variant].ext
-  FileFormat to;
+  const FileFormat* to;
   CoordForm inForm = CoordForm::LongLat;
   CoordForm outForm = CoordForm::LongLat;
   RegionFilter region = RegionFilter::All;
@@ -50,30 +50,29 @@ TEST_P(GoldenFiles, OutputMatchesByteForByte) {
   EXPECT_TRUE(test::SameBytes(test::ReadFile(GoldenPath(g.expected)), actual)) << g.expected;
 }
 
-using F = FileFormat;
 using C = CoordForm;
 
 INSTANTIATE_TEST_SUITE_P(
     Directions, GoldenFiles,
-    ::testing::Values(Golden{"pois.csv", F::Csv, "csv~dat.dat", F::Dat},
-                      Golden{"pois.csv", F::Csv, "csv~csv.csv", F::Csv},
-                      Golden{"pois.csv", F::Csv, "csv~asc.asc", F::Asc},
-                      Golden{"pois.dat", F::Dat, "dat~dat.dat", F::Dat},
-                      Golden{"pois.dat", F::Dat, "dat~csv.csv", F::Csv},
-                      Golden{"pois.dat", F::Dat, "dat~asc.asc", F::Asc},
-                      Golden{"pois.asc", F::Asc, "asc~dat.dat", F::Dat},
-                      Golden{"pois.asc", F::Asc, "asc~csv.csv", F::Csv},
-                      Golden{"pois.asc", F::Asc, "asc~asc.asc", F::Asc}));
+    ::testing::Values(Golden{"pois.csv", FormatNamed("csv"), "csv~dat.dat", FormatNamed("dat")},
+                      Golden{"pois.csv", FormatNamed("csv"), "csv~csv.csv", FormatNamed("csv")},
+                      Golden{"pois.csv", FormatNamed("csv"), "csv~asc.asc", FormatNamed("asc")},
+                      Golden{"pois.dat", FormatNamed("dat"), "dat~dat.dat", FormatNamed("dat")},
+                      Golden{"pois.dat", FormatNamed("dat"), "dat~csv.csv", FormatNamed("csv")},
+                      Golden{"pois.dat", FormatNamed("dat"), "dat~asc.asc", FormatNamed("asc")},
+                      Golden{"pois.asc", FormatNamed("asc"), "asc~dat.dat", FormatNamed("dat")},
+                      Golden{"pois.asc", FormatNamed("asc"), "asc~csv.csv", FormatNamed("csv")},
+                      Golden{"pois.asc", FormatNamed("asc"), "asc~asc.asc", FormatNamed("asc")}));
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, GoldenFiles,
-    ::testing::Values(Golden{"pois.csv", F::Csv, "csv~csv-mercator.csv", F::Csv, C::LongLat, C::Mercator},
-                      Golden{"pois.csv", F::Csv, "csv~dat-mercator.dat", F::Dat, C::LongLat, C::Mercator},
-                      Golden{"csv~csv-mercator.csv", F::Csv, "mercator~csv-longlat.csv", F::Csv, C::Mercator,
+    ::testing::Values(Golden{"pois.csv", FormatNamed("csv"), "csv~csv-mercator.csv", FormatNamed("csv"), C::LongLat, C::Mercator},
+                      Golden{"pois.csv", FormatNamed("csv"), "csv~dat-mercator.dat", FormatNamed("dat"), C::LongLat, C::Mercator},
+                      Golden{"csv~csv-mercator.csv", FormatNamed("csv"), "mercator~csv-longlat.csv", FormatNamed("csv"), C::Mercator,
                              C::LongLat},
-                      Golden{"pois.csv", F::Csv, "csv~dat-germany.dat", F::Dat, C::LongLat, C::LongLat,
+                      Golden{"pois.csv", FormatNamed("csv"), "csv~dat-germany.dat", FormatNamed("dat"), C::LongLat, C::LongLat,
                              RegionFilter::Germany},
-                      Golden{"pois.csv", F::Csv, "csv~asc-slash.asc", F::Asc, C::LongLat, C::LongLat,
+                      Golden{"pois.csv", FormatNamed("csv"), "csv~asc-slash.asc", FormatNamed("asc"), C::LongLat, C::LongLat,
                              RegionFilter::All, '/'}));
 
 }  // namespace

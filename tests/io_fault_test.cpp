@@ -39,7 +39,7 @@ std::string Outcome(FakeHost& host) {
   return "";
 }
 
-std::string FormatName(FileFormat f) { return f == FileFormat::Csv ? "CSV" : f == FileFormat::Dat ? "DAT" : "ASC"; }
+std::string FormatName(const FileFormat* f) { return std::string(f->typeKey); }
 
 std::string CsvLines(int count, int badAt = 0) {
   std::string out;
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OpenFaults, ::testing::ValuesIn(kOpenFaults),
 // first handed over, and the run ends there.
 
 struct DiskFull {
-  FileFormat output;
+  const FileFormat* output;
   int records;
 };
 
@@ -199,9 +199,9 @@ TEST_P(DiskFullTest, SaysSoAndTheNextRunWithRoomWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, DiskFullTest,
-                         ::testing::Values(DiskFull{FileFormat::Csv, 3}, DiskFull{FileFormat::Dat, 3},
-                                           DiskFull{FileFormat::Asc, 3}, DiskFull{FileFormat::Csv, 20000},
-                                           DiskFull{FileFormat::Dat, 20000}, DiskFull{FileFormat::Asc, 20000}),
+                         ::testing::Values(DiskFull{FormatNamed("csv"), 3}, DiskFull{FormatNamed("dat"), 3},
+                                           DiskFull{FormatNamed("asc"), 3}, DiskFull{FormatNamed("csv"), 20000},
+                                           DiskFull{FormatNamed("dat"), 20000}, DiskFull{FormatNamed("asc"), 20000}),
                          [](const auto& info) {
                            return FormatName(info.param.output) + "_" + std::to_string(info.param.records);
                          });
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, DiskFullTest,
 // records before it writes, also when part of it had left the buffer.
 
 struct FailureAt {
-  FileFormat output;
+  const FileFormat* output;
   int badRecord;
 };
 
@@ -246,9 +246,9 @@ TEST_P(FailureHalfway, OutputHoldsEveryRecordBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, FailureHalfway,
-                         ::testing::Values(FailureAt{FileFormat::Csv, 5}, FailureAt{FileFormat::Dat, 5},
-                                           FailureAt{FileFormat::Asc, 5}, FailureAt{FileFormat::Csv, 20000},
-                                           FailureAt{FileFormat::Dat, 20000}, FailureAt{FileFormat::Asc, 20000}),
+                         ::testing::Values(FailureAt{FormatNamed("csv"), 5}, FailureAt{FormatNamed("dat"), 5},
+                                           FailureAt{FormatNamed("asc"), 5}, FailureAt{FormatNamed("csv"), 20000},
+                                           FailureAt{FormatNamed("dat"), 20000}, FailureAt{FormatNamed("asc"), 20000}),
                          [](const auto& info) {
                            return FormatName(info.param.output) + "_record_" + std::to_string(info.param.badRecord);
                          });
@@ -274,7 +274,7 @@ std::string DatRecord(std::string_view name) {
 
 struct CutInput {
   const char* what;
-  FileFormat input;
+  const FileFormat* input;
   std::string bytes;
   const char* error;  // "" for a run that ends normally
   std::string written;
@@ -285,22 +285,22 @@ void PrintTo(const CutInput& c, std::ostream* os) { *os << c.what; }
 const std::string kDatFirst = "Dom,t,1.00000,1.00000,t,t,t,t\r\n";
 
 const CutInput kCutInputs[] = {
-    {"CSV cut in the City field", FileFormat::Csv, "A,a,1,2,P,C,S,H\r\nB,b,3,4,P,Ci", "",
+    {"CSV cut in the City field", FormatNamed("csv"), "A,a,1,2,P,C,S,H\r\nB,b,3,4,P,Ci", "",
      "A,a,1.00000,2.00000,P,C,S,H\r\nB,b,3.00000,4.00000,P,,,Ci\r\n"},
-    {"CSV cut in X", FileFormat::Csv, "A,a,1,2,P,C,S,H\r\nB,b,3.", "'' ist kein gültiger Gleitkommawert",
+    {"CSV cut in X", FormatNamed("csv"), "A,a,1,2,P,C,S,H\r\nB,b,3.", "'' ist kein gültiger Gleitkommawert",
      "A,a,1.00000,2.00000,P,C,S,H\r\n"},
-    {"CSV cut between CR and LF", FileFormat::Csv, "A,a,1,2,P,C,S,H\r", "", "A,a,1.00000,2.00000,P,C,S,H\r\n"},
-    {"ASC cut in the name", FileFormat::Asc, "1  , 2  , \"A;a\"\r\n3  , 4  , \"Bb", "",
+    {"CSV cut between CR and LF", FormatNamed("csv"), "A,a,1,2,P,C,S,H\r", "", "A,a,1.00000,2.00000,P,C,S,H\r\n"},
+    {"ASC cut in the name", FormatNamed("asc"), "1  , 2  , \"A;a\"\r\n3  , 4  , \"Bb", "",
      "A,a,1.00000,2.00000,,,,\r\nB,,3.00000,4.00000,,,,\r\n"},
-    {"ASC cut in Y", FileFormat::Asc, "1  , 2  , \"A;a\"\r\n3.123456  , 4.5", "'' ist kein gültiger Gleitkommawert",
+    {"ASC cut in Y", FormatNamed("asc"), "1  , 2  , \"A;a\"\r\n3.123456  , 4.5", "'' ist kein gültiger Gleitkommawert",
      "A,a,1.00000,2.00000,,,,\r\n"},
-    {"ASC cut down to a short line", FileFormat::Asc, "1  , 2  , \"A;a\"\r\n3  , 4", "",
+    {"ASC cut down to a short line", FormatNamed("asc"), "1  , 2  , \"A;a\"\r\n3  , 4", "",
      "A,a,1.00000,2.00000,,,,\r\n"},
-    {"DAT string running to the end of the file", FileFormat::Dat,
+    {"DAT string running to the end of the file", FormatNamed("dat"),
      DatRecord("Dom") + Units("Dynamic POI") + std::string("T\0o\0", 4), "", kDatFirst + "To,,0.00000,0.00000,,,,\r\n"},
-    {"DAT cut in the middle of a unit", FileFormat::Dat,
+    {"DAT cut in the middle of a unit", FormatNamed("dat"),
      DatRecord("Dom") + Units("Dynamic POI") + std::string("T\0o", 3), "", kDatFirst + "To,,0.00000,0.00000,,,,\r\n"},
-    {"DAT cut in X", FileFormat::Dat, DatRecord("Dom") + DatRecord("Tor").substr(0, 2 * 12 + 2 * 4 + 7 * 4 + 8 + 4),
+    {"DAT cut in X", FormatNamed("dat"), DatRecord("Dom") + DatRecord("Tor").substr(0, 2 * 12 + 2 * 4 + 7 * 4 + 8 + 4),
      "", kDatFirst + "Tor,t,0.00000,0.00000,t,t,t,t\r\n"},
 };
 
@@ -313,7 +313,7 @@ TEST_P(CutInputs, EndWhereTheFileEnds) {
   host.settings.inputPath = dir / "in";
   host.settings.inputFormat = c.input;
   host.settings.outputPath = dir / "out.csv";
-  host.settings.outputFormat = FileFormat::Csv;
+  host.settings.outputFormat = FormatNamed("csv");
   WriteFile(host.settings.inputPath, c.bytes);
   const std::size_t fds = OpenDescriptorCount();
   EXPECT_EQ(Outcome(host), c.error) << c.what;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <limits>
 
 #include "geo/region_filter.h"
@@ -19,14 +18,10 @@ struct BoxCase {
 
 class GermanyBox : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(GermanyBox, PassesOrDropsAndCounts) {
+TEST_P(GermanyBox, PassesOrDrops) {
   const BoxCase& c = GetParam();
-  std::int32_t deleted = 5;
-  EXPECT_EQ(PassesRegionFilter(c.x, c.y, RegionFilter::Germany, deleted), c.passes) << c.edge;
-  EXPECT_EQ(deleted, c.passes ? 5 : 6) << c.edge;
-  std::int32_t untouched = 0;
-  EXPECT_TRUE(PassesRegionFilter(c.x, c.y, RegionFilter::All, untouched));
-  EXPECT_EQ(untouched, 0);
+  EXPECT_EQ(PassesRegionFilter(c.x, c.y, RegionFilter::Germany), c.passes) << c.edge;
+  EXPECT_TRUE(PassesRegionFilter(c.x, c.y, RegionFilter::All));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,26 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RegionFilter, NaNThatTheComparisonsMeetIsAnInvalidOperation) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (auto [x, y] : {std::pair{nan, 50.0}, {10.0, nan}}) {
-    std::int32_t deleted = 3;
     try {
-      PassesRegionFilter(x, y, RegionFilter::Germany, deleted);
+      PassesRegionFilter(x, y, RegionFilter::Germany);
       ADD_FAILURE() << "no error";
     } catch (const FloatInvalidError& e) {
       EXPECT_EQ(test::U8(e.what()), "Ungültige Gleitkommaoperation");
     }
-    EXPECT_EQ(deleted, 3);
   }
-}
-
-TEST(RegionFilter, CounterOverflowIsAnError) {
-  std::int32_t deleted = std::numeric_limits<std::int32_t>::max();
-  try {
-    PassesRegionFilter(5, 50, RegionFilter::Germany, deleted);
-    FAIL() << "no error";
-  } catch (const IntOverflowError& e) {
-    EXPECT_EQ(test::U8(e.what()), "Integerüberlauf");
-  }
-  EXPECT_EQ(deleted, std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 struct Regression {
   const char* bug;
-  FileFormat input;
+  const FileFormat* input;
   std::string bytes;
   const char* error;  // "" when the run ends normally
   std::string written;  // the output, as CSV
@@ -25,7 +25,7 @@ struct Regression {
 void PrintTo(const Regression& c, std::ostream* os) { *os << c.bug; }
 
 const Regression kRegressions[] = {
-    {"SetText handed memchr the null data pointer of an empty field", FileFormat::Csv, "N,R,1,2,P\r", "",
+    {"SetText handed memchr the null data pointer of an empty field", FormatNamed("csv"), "N,R,1,2,P\r", "",
      "N,R,1.00000,2.00000,,,,P\r\n"},
 };
 
@@ -38,7 +38,7 @@ TEST_P(Regressions, StayFixed) {
   host.settings.inputPath = dir / "in";
   host.settings.inputFormat = c.input;
   host.settings.outputPath = dir / "out.csv";
-  host.settings.outputFormat = FileFormat::Csv;
+  host.settings.outputFormat = FormatNamed("csv");
   test::WriteFile(host.settings.inputPath, c.bytes);
   std::string error;
   try {

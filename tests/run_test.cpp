@@ -40,7 +40,7 @@ class RunTest : public ::testing::Test {
   void SetUp() override {
     host.settings.inputPath = dir / "in.csv";
     host.settings.outputPath = dir / "out.csv";
-    host.settings.outputFormat = FileFormat::Csv;
+    host.settings.outputFormat = FormatNamed("csv");
   }
   TempDir dir;
   FakeHost host;
@@ -111,7 +111,7 @@ TEST_F(RunTest, SameFileIsRefusedBeforeAnythingHappens) {
 }
 
 TEST_F(RunTest, EmptyInputGivesNoRecordInAnyFormat) {
-  for (FileFormat in : {FileFormat::Dat, FileFormat::Csv, FileFormat::Asc}) {
+  for (const FileFormat* in : {FormatNamed("dat"), FormatNamed("csv"), FormatNamed("asc")}) {
     for (RunMode mode : {RunMode::Convert, RunMode::Browse}) {
       FakeHost h;
       h.settings.inputPath = dir / "empty";
@@ -131,8 +131,8 @@ TEST_F(RunTest, EmptyInputGivesNoRecordInAnyFormat) {
 }
 
 TEST_F(RunTest, AscCommentsAfterTheLastDataLineAddNoRecord) {
-  host.settings.inputFormat = FileFormat::Asc;
-  host.settings.outputFormat = FileFormat::Dat;
+  host.settings.inputFormat = FormatNamed("asc");
+  host.settings.outputFormat = FormatNamed("dat");
   WriteFile(host.settings.inputPath, "; head\r\n1  , 2  , \"A;a\"\r\n3  , 4  , \"B;b\"\r\n; tail\r\n\r\n");
   host.run.Start();
   EXPECT_EQ(host.run.state().RecordCount, 2);
@@ -211,7 +211,7 @@ TEST_F(RunTest, GermanyFilterDropsAndCountsAfterTheProjection) {
 }
 
 TEST_F(RunTest, ProjectionKeepsX2Y2InTheInputForm) {
-  host.settings.outputFormat = FileFormat::Dat;
+  host.settings.outputFormat = FormatNamed("dat");
   host.settings.outputCoordForm = CoordForm::Mercator;
   WriteFile(host.settings.inputPath, "Dom,,10,50,,,,\r\n");
   host.run.Start();
@@ -225,8 +225,8 @@ TEST_F(RunTest, SettingsChangedWhileMessagesAreProcessedApplyToTheRecordJustRead
   host.onProcess = [](FakeHost& h) {
     if (h.run.state().RecordCount == 1) {
       h.settings.outputCoordForm = CoordForm::Mercator;
-      h.settings.inputFormat = FileFormat::Dat;  // a file type change waits for the next run
-      h.settings.outputFormat = FileFormat::Asc;
+      h.settings.inputFormat = FormatNamed("dat");  // a file type change waits for the next run
+      h.settings.outputFormat = FormatNamed("asc");
     }
     if (h.run.state().RecordCount == 2) h.settings.outputCoordForm = CoordForm::LongLat;
   };
@@ -312,13 +312,13 @@ TEST_F(RunTest, DeletedCountOverflowIsAnErrorOfTheRun) {
 }
 
 TEST_F(RunTest, DatToCsvToDatKeepsTheTexts) {
-  host.settings.outputFormat = FileFormat::Dat;
+  host.settings.outputFormat = FormatNamed("dat");
   host.settings.outputPath = dir / "out.dat";
   WriteFile(host.settings.inputPath, "K\xF6ln,Dom,6.95,50.94,50667,K,S,4\r\n");
   host.run.Start();
-  host.settings.inputFormat = FileFormat::Dat;
+  host.settings.inputFormat = FormatNamed("dat");
   host.settings.inputPath = dir / "out.dat";
-  host.settings.outputFormat = FileFormat::Csv;
+  host.settings.outputFormat = FormatNamed("csv");
   host.settings.outputPath = dir / "back.csv";
   host.run.Start();
   EXPECT_EQ(ReadFile(dir / "back.csv"), "K\xF6ln,Dom,6.95000,50.94000,50667,K,S,4\r\n");

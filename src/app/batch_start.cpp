@@ -1,6 +1,5 @@
 #include "app/batch_start.h"
 
-#include "app/path_rules.h"
 #include "app/ui_kit.h"
 
 namespace poi {
@@ -11,24 +10,14 @@ void TForm1::FormShow() {
   ui::SetEditText(input, arguments_[0]);
   ui::SetEditText(output, arguments_[1]);
 
+  // Selecting the type that is already selected runs no handler.
   bool typeError = false;
-  const QString inputKey = BatchTypeKey(input->text());
-  if (inputKey == u"ASC") {
-    RadioButton9->setChecked(true);
-  } else if (inputKey == u"DAT") {
-    RadioButton1->setChecked(true);
-  } else if (inputKey != u"CSV") {  // CSV is already the selected input type
+  if (!ChooseInputFormat(FormatOfTypeKey(input->text().toStdString()))) {
     typeError = true;
     ui::ShowMessage(QStringLiteral("falscher Inputfilename \r\n") + input->text());
   }
-
   // Taken before the output type's handler changes the path's extension.
-  const QString outputKey = BatchTypeKey(output->text());
-  if (outputKey == u"ASC") {
-    RadioButton3->setChecked(true);
-  } else if (outputKey == u"CSV") {
-    RadioButton4->setChecked(true);
-  } else if (outputKey != u"DAT") {  // DAT is already the selected output type
+  if (!ChooseOutputFormat(FormatOfTypeKey(output->text().toStdString()))) {
     typeError = true;
     ui::ShowMessage(QStringLiteral("falscher Outputfilename \r\n") + output->text());
   }

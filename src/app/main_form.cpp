@@ -22,6 +22,28 @@ std::string LocalPath(const QString& text) { return QFile::encodeName(text).toSt
 
 }  // namespace
 
+const TForm1::TypeChoice TForm1::kInputTypes[3] = {
+    {&TForm1::RadioButton1, "dat"}, {&TForm1::RadioButton2, "csv"}, {&TForm1::RadioButton9, "asc"}};
+const TForm1::TypeChoice TForm1::kOutputTypes[3] = {
+    {&TForm1::RadioButton10, "dat"}, {&TForm1::RadioButton4, "csv"}, {&TForm1::RadioButton3, "asc"}};
+
+const FileFormat* TForm1::ChosenFormat(const TypeChoice (&choices)[3]) const {
+  for (const TypeChoice& c : choices) {
+    if ((this->*c.button)->isChecked()) return FormatNamed(c.formatKey);
+  }
+  return nullptr;
+}
+
+bool TForm1::ChooseFormat(const TypeChoice (&choices)[3], const FileFormat* format) {
+  for (const TypeChoice& c : choices) {
+    if (format != nullptr && format->key == c.formatKey) {
+      (this->*c.button)->setChecked(true);
+      return true;
+    }
+  }
+  return false;
+}
+
 void TForm1::ConnectHandlers() {
   const auto click = [this](QAbstractButton* button, void (TForm1::*handler)()) {
     connect(button, &QAbstractButton::clicked, this, [this, handler] { ui::Guarded([&] { (this->*handler)(); }); });
@@ -72,12 +94,8 @@ void TForm1::ConnectHandlers() {
 
 void TForm1::TakeChoices() {
   settings_.mode = RadioButton5->isChecked() ? RunMode::Browse : RunMode::Convert;
-  settings_.inputFormat = RadioButton1->isChecked()   ? FileFormat::Dat
-                          : RadioButton9->isChecked() ? FileFormat::Asc
-                                                      : FileFormat::Csv;
-  settings_.outputFormat = RadioButton4->isChecked()   ? FileFormat::Csv
-                           : RadioButton3->isChecked() ? FileFormat::Asc
-                                                       : FileFormat::Dat;
+  settings_.inputFormat = ChosenFormat(kInputTypes);
+  settings_.outputFormat = ChosenFormat(kOutputTypes);
   settings_.inputCoordForm = RadioButton15->isChecked() ? CoordForm::Mercator : CoordForm::LongLat;
   settings_.outputCoordForm = RadioButton17->isChecked() ? CoordForm::Mercator : CoordForm::LongLat;
   settings_.regionFilter = RadioButton8->isChecked() ? RegionFilter::Germany : RegionFilter::All;
@@ -106,23 +124,20 @@ void TForm1::RadioButton1Click() {
   OpenDialog1->setNameFilter(ui::FileDialogFilter(kDatInputFilter));
   GroupBox6->hide();
   GroupBox9->hide();
-  SetRecordEditsVisible(true);
-  Edit16->hide();
+  ShowRecordFieldsOf("dat");
 }
 
 void TForm1::RadioButton2Click() {
   OpenDialog1->setNameFilter(ui::FileDialogFilter(kCsvInputFilter));
   GroupBox6->hide();
   GroupBox9->hide();
-  SetRecordEditsVisible(true);
-  for (QLineEdit* unused : {Edit1, Edit7, Edit9, Edit12, Edit13}) unused->hide();
+  ShowRecordFieldsOf("csv");
 }
 
 void TForm1::RadioButton9Click() {
   OpenDialog1->setNameFilter(ui::FileDialogFilter(kAscInputFilter));
   GroupBox6->show();
-  SetRecordEditsVisible(true);
-  for (QLineEdit* unused : {Edit1, edit4, Edit7, Edit8, Edit9, Edit12, Edit13}) unused->hide();
+  ShowRecordFieldsOf("asc");
 }
 
 void TForm1::RadioButton10Click() {
@@ -181,10 +196,10 @@ void TForm1::UpdateStartEnabled() {
   StartBtn->setEnabled(!input->text().isEmpty() && (!needsOutput || !output->text().isEmpty()));
 }
 
-void TForm1::SetRecordEditsVisible(bool visible) {
-  for (QLineEdit* edit : {Edit1, Edit2, Edit3, edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit12, Edit13, Edit16}) {
-    edit->setVisible(visible);
-  }
+void TForm1::ShowRecordFieldsOf(std::string_view formatKey) {
+  const FieldSet& shown = FormatNamed(formatKey)->shownFields;
+  for (std::size_t i = 0; i < kTextFieldCount; ++i) textEdits_[i]->setVisible(shown.Has(static_cast<TextField>(i)));
+  for (std::size_t i = 0; i < kCoordCount; ++i) coordEdits_[i]->setVisible(shown.Has(static_cast<Coord>(i)));
 }
 
 void TForm1::ReplaceOutputExtension(const QString& extension) {
@@ -192,9 +207,8 @@ void TForm1::ReplaceOutputExtension(const QString& extension) {
 }
 
 QString TForm1::OutputExtension() const {
-  if (RadioButton3->isChecked()) return QStringLiteral("asc");
-  if (RadioButton4->isChecked()) return QStringLiteral("csv");
-  return QStringLiteral("dat");
+  const std::string_view key = ChosenFormat(kOutputTypes)->key;
+  return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
 }
 
 }  // namespace poi

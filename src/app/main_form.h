@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "app/about_form.h"
 #include "poi/poi_record.h"
@@ -63,7 +64,13 @@ class TForm1 : public QMainWindow, public RunHost {
   // Enables "Start" when the paths that the chosen function needs are
   // filled; never while a run is in progress.
   void UpdateStartEnabled();
-  void SetRecordEditsVisible(bool visible);
+  // Shows the record panel's fields that an input type carries and hides
+  // the rest.
+  void ShowRecordFieldsOf(std::string_view formatKey);
+  // Select the button of a file type, as a click does; false when the
+  // window has none for the format (or it is null).
+  bool ChooseInputFormat(const FileFormat* format) { return ChooseFormat(kInputTypes, format); }
+  bool ChooseOutputFormat(const FileFormat* format) { return ChooseFormat(kOutputTypes, format); }
   // Puts a three-letter extension on the output path.
   void ReplaceOutputExtension(const QString& extension);
 
@@ -172,6 +179,19 @@ class TForm1 : public QMainWindow, public RunHost {
   void CreateBottom(QWidget* client);
   void ConnectHandlers();
   void ConnectRecordEdits();
+
+  // The type choices of one side: each radio button and the format it
+  // stands for.
+  struct TypeChoice {
+    QRadioButton* TForm1::*button;
+    std::string_view formatKey;
+  };
+  static const TypeChoice kInputTypes[3];
+  static const TypeChoice kOutputTypes[3];
+  // The format of the selected button of one side.
+  const FileFormat* ChosenFormat(const TypeChoice (&choices)[3]) const;
+  // Selects the button standing for a format; false when there is none.
+  bool ChooseFormat(const TypeChoice (&choices)[3], const FileFormat* format);
 
   // Reads the choices of the radio groups into settings_.
   void TakeChoices();

@@ -2,14 +2,6 @@
 
 namespace poi {
 
-QString BatchTypeKey(const QString& path) {
-  QString key = path.right(3);
-  for (QChar& c : key) {
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - u'a' + u'A');
-  }
-  return key;
-}
-
 QString DerivedOutputPath(const QString& inputPath) {
   return inputPath.contains(u'.') ? inputPath.chopped(qMin<qsizetype>(4, inputPath.size())) : inputPath;
 }

@@ -8,10 +8,6 @@
 
 namespace poi {
 
-// The type key of a batch path: its last three characters (the whole text
-// when shorter), with only a to z folded to upper case.
-QString BatchTypeKey(const QString& path);
-
 // The output path offered for a newly chosen input path: the input path
 // without its last four characters when it holds a '.', else unchanged.
 QString DerivedOutputPath(const QString& inputPath);

@@ -26,8 +26,6 @@
 
 namespace {
 
-QString TypeKey(const QString& path) { return path.right(3).toUpper(); }
-
 // Steps through a browse run. Each click is handled inside the run's wait;
 // the next timer event comes only once the run has read and shown the next
 // record and waits again, so the time between the two is what a user sees.
@@ -82,11 +80,8 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, &Form1, [&] {
     Form1.input->setText(input);
     Form1.output->setText(output);
-    const QString in = TypeKey(input), out = TypeKey(output);
-    if (in == "DAT") Form1.RadioButton1->setChecked(true);
-    if (in == "ASC") Form1.RadioButton9->setChecked(true);
-    if (out == "CSV") Form1.RadioButton4->setChecked(true);
-    if (out == "ASC") Form1.RadioButton3->setChecked(true);
+    Form1.ChooseInputFormat(poi::FormatOfTypeKey(input.toStdString()));
+    Form1.ChooseOutputFormat(poi::FormatOfTypeKey(output.toStdString()));
     Form1.output->setText(output);  // the type handlers put their extension on it
     try {
       Form1.StartBtnClick();

@@ -1,9 +1,11 @@
 #include "cli/cli.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/cli_host.h"
+#include "formats/format_table.h"
 #include "poi/cp1252.h"
 #include "poi/errors.h"
 #include "run/conversion_run.h"
@@ -13,14 +15,14 @@ namespace {
 
 constexpr std::string_view kProgram = "poiconv";
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kUsage =
     "Aufruf:\n"
     "  poiconv [OPTIONEN] EINGABE AUSGABE     konvertieren\n"
     "  poiconv --show [OPTIONEN] EINGABE      jeden Datensatz anzeigen (Ansehen/Bl\xC3\xA4ttern)\n"
     "\n"
-    "Optionen:\n"
-    "  --from dat|csv|asc               Typ der Eingabe; sonst die letzten drei Zeichen von EINGABE\n"
-    "  --to dat|csv|asc                 Typ der Ausgabe; sonst die letzten drei Zeichen von AUSGABE\n"
+    "Optionen:\n";
+
+constexpr std::string_view kOptionHelp =
     "  --input-coords longlat|mercator  Zahlenformat der Eingabe (Vorgabe: longlat)\n"
     "  --output-coords longlat|mercator Zahlenformat der Ausgabe (Vorgabe: longlat)\n"
     "  --region all|germany             Filter: alle oder nur Deutschland (Vorgabe: all)\n"
@@ -45,8 +47,8 @@ struct Options {
   bool progress = false;
   bool help = false;
   bool version = false;
-  std::optional<FileFormat> from;
-  std::optional<FileFormat> to;
+  const FileFormat* from = nullptr;
+  const FileFormat* to = nullptr;
   CoordForm inputCoords = CoordForm::LongLat;
   CoordForm outputCoords = CoordForm::LongLat;
   RegionFilter region = RegionFilter::All;
@@ -54,24 +56,32 @@ struct Options {
   std::vector<std::string> paths;
 };
 
-std::optional<FileFormat> FormatNamed(std::string_view name) {
-  std::string upper;
-  for (char c : name) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  if (upper == "DAT") return FileFormat::Dat;
-  if (upper == "CSV") return FileFormat::Csv;
-  if (upper == "ASC") return FileFormat::Asc;
-  return std::nullopt;
+// "  --from dat|csv|asc" and the text, in the column of the other options.
+std::string FormatOptionHelp(std::string_view option, bool forWriting, std::string_view text) {
+  std::string line = "  ";
+  line.append(option).append(" ");
+  for (const FileFormat& f : FileFormats()) {
+    if (!(forWriting ? f.canWrite() : f.canRead())) continue;
+    if (line.back() != ' ') line += '|';
+    line += f.key;
+  }
+  constexpr std::size_t kTextColumn = 35;
+  line.append(line.size() < kTextColumn ? kTextColumn - line.size() : 1, ' ');
+  return line.append(text).append("\n");
 }
 
-// The type key of a path: its last three characters, any letter case.
-std::optional<FileFormat> FormatOfPath(std::string_view path) {
-  return FormatNamed(path.size() > 3 ? path.substr(path.size() - 3) : path);
+std::string Help() {
+  std::string help(kUsage);
+  help += FormatOptionHelp("--from", false, "Typ der Eingabe; sonst die letzten drei Zeichen von EINGABE");
+  help += FormatOptionHelp("--to", true, "Typ der Ausgabe; sonst die letzten drei Zeichen von AUSGABE");
+  return help.append(kOptionHelp);
 }
 
-FileFormat ParseFormat(std::string_view option, std::string_view value) {
-  if (auto f = FormatNamed(value); f && value.size() == 3) return *f;
+const FileFormat* ParseFormat(std::string_view option, std::string_view value, bool forWriting) {
+  const FileFormat* f = FormatNamed(value);
+  if (f && (forWriting ? f->canWrite() : f->canRead())) return f;
   throw UsageError{"ung\xC3\xBCltiger Wert f\xC3\xBCr " + std::string(option) + ": '" + std::string(value) +
-                   "' (erlaubt: dat, csv, asc)"};
+                   "' (erlaubt: " + FormatNameList(forWriting) + ")"};
 }
 
 CoordForm ParseCoordForm(std::string_view option, std::string_view value) {
@@ -121,9 +131,9 @@ Options ParseArgs(const std::vector<std::string>& args) {
       flag();
       o.progress = true;
     } else if (name == "--from") {
-      o.from = ParseFormat(name, value());
+      o.from = ParseFormat(name, value(), false);
     } else if (name == "--to") {
-      o.to = ParseFormat(name, value());
+      o.to = ParseFormat(name, value(), true);
     } else if (name == "--input-coords") {
       o.inputCoords = ParseCoordForm(name, value());
     } else if (name == "--output-coords") {
@@ -152,13 +162,14 @@ Options ParseArgs(const std::vector<std::string>& args) {
   return o;
 }
 
-// The type of a path, from the option or from the path's last three
-// characters. `wrongName` is the system's message for a wrong type key.
-FileFormat ResolveFormat(const std::optional<FileFormat>& given, const std::string& path, std::string_view option,
-                         std::string_view wrongName) {
-  if (given) return *given;
+// The type of a path, from the option or from the path itself.
+// `wrongName` is the system's message for a wrong type key.
+const FileFormat* ResolveFormat(const FileFormat* given, const std::string& path, std::string_view option,
+                                bool forWriting, std::string_view wrongName) {
+  if (given) return given;
   if (path == "-") throw UsageError{"'-' braucht " + std::string(option)};
-  if (auto f = FormatOfPath(path)) return *f;
+  const FileFormat* f = FormatOfPath(path);
+  if (f && (forWriting ? f->canWrite() : f->canRead())) return f;
   throw UsageError{std::string(wrongName) + path};
 }
 
@@ -167,10 +178,10 @@ RunSettings SettingsFrom(const Options& o) {
   s.dashIsStdio = true;
   s.mode = o.show ? RunMode::Browse : RunMode::Convert;
   s.inputPath = o.paths[0];
-  s.inputFormat = ResolveFormat(o.from, s.inputPath, "--from", "falscher Inputfilename ");
+  s.inputFormat = ResolveFormat(o.from, s.inputPath, "--from", false, "falscher Inputfilename ");
   if (!o.show) {
     s.outputPath = o.paths[1];
-    s.outputFormat = ResolveFormat(o.to, s.outputPath, "--to", "falscher Outputfilename ");
+    s.outputFormat = ResolveFormat(o.to, s.outputPath, "--to", true, "falscher Outputfilename ");
   }
   s.inputCoordForm = o.inputCoords;
   s.outputCoordForm = o.outputCoords;
@@ -198,7 +209,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   try {
     options = ParseArgs(args);
     if (options.help) {
-      out << kHelp;
+      out << Help();
       return kExitOk;
     }
     if (options.version) {

@@ -36,20 +36,8 @@ constexpr ShownField kFields[] = {
     {"Y2", false, TextField::Line, Coord::Y2},
 };
 
-// Which fields the panel shows for each input type.
-bool Shown(const ShownField& f, FileFormat input) {
-  switch (input) {
-    case FileFormat::Dat:
-      return !(f.isText && f.text == TextField::Line);
-    case FileFormat::Csv:
-      if (!f.isText) return f.coord == Coord::X || f.coord == Coord::Y;
-      return f.text != TextField::Header && f.text != TextField::Extra7 && f.text != TextField::Extra9;
-    case FileFormat::Asc:
-      if (!f.isText) return f.coord == Coord::X || f.coord == Coord::Y;
-      return f.text == TextField::Line || f.text == TextField::Name || f.text == TextField::Remark ||
-             f.text == TextField::Street || f.text == TextField::City;
-  }
-  return false;
+bool Shown(const ShownField& f, const FileFormat& input) {
+  return f.isText ? input.shownFields.Has(f.text) : input.shownFields.Has(f.coord);
 }
 
 }  // namespace
@@ -61,7 +49,7 @@ void CliHost::ShowRecord(const PoiRecord& record) {
   if (settings_.mode != RunMode::Browse) return;
   out_ << "Datensatz " << (run_ ? run_->state().RecordCount + std::int64_t{1} : 0) << '\n';
   for (const ShownField& f : kFields) {
-    if (!Shown(f, settings_.inputFormat)) continue;
+    if (!Shown(f, *settings_.inputFormat)) continue;
     std::string value = f.isText ? Cp1252ToUtf8(record.text(f.text)) : record.CoordText(f.coord);
     out_ << "  " << f.label << ": " << std::string(12 - std::string(f.label).size(), ' ') << value << '\n';
   }
@@ -84,7 +72,6 @@ void CliHost::WaitForMessages() {
 
 void CliHost::ShowMessage(std::string_view text) {
   FinishProgress();
-  messageShown_ = true;
   err_ << "poiconv: " << Cp1252ToUtf8(text) << '\n';
 }
 

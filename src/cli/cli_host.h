@@ -17,7 +17,6 @@ class CliHost : public RunHost {
 
   void Attach(ConversionRun& run) { run_ = &run; }
   bool ended() const { return ended_; }
-  bool messageShown() const { return messageShown_; }
 
   const RunSettings& Settings() override { return settings_; }
   void RunStarted(RunMode) override {}
@@ -40,7 +39,6 @@ class CliHost : public RunHost {
   bool progress_;
   ConversionRun* run_ = nullptr;
   bool ended_ = false;
-  bool messageShown_ = false;
   bool progressShown_ = false;
   std::uint32_t sinceClockCheck_ = 0;
   std::chrono::steady_clock::time_point lastProgress_{};

@@ -66,4 +66,40 @@ void WriteAscRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form
   out.RecordDone();
 }
 
+namespace {
+
+class AscReader final : public RecordReader {
+ public:
+  explicit AscReader(InputFile& in) : text_(in) {}
+  bool Read(PoiRecord& record, const FormatSettings& settings) override {
+    return ReadAscRecord(text_, record, settings.ascSeparator);
+  }
+  bool AtEnd() override { return text_.AtEnd(); }
+  std::uint64_t LineNumber() const override { return text_.lineNumber(); }
+
+ private:
+  TextReader text_;
+};
+
+class AscWriter final : public RecordWriter {
+ public:
+  explicit AscWriter(OutputFile& out) : out_(out) {}
+  void Write(const PoiRecord& record, const FormatSettings& settings) override {
+    WriteAscRecord(out_, record, TextFormOf(settings.outputCoordForm), settings.ascSeparator);
+  }
+
+ private:
+  OutputFile& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordReader> MakeAscReader(InputFile& in, const FormatSettings&, RunNotes&) {
+  return std::make_unique<AscReader>(in);
+}
+
+std::unique_ptr<RecordWriter> MakeAscWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
+  return std::make_unique<AscWriter>(out);
+}
+
 }  // namespace poi

@@ -2,7 +2,11 @@
 // ASC: one POI per data line, X  , Y  , "Name<separator>Remark". Lines that
 // start with ';' are comments; lines of 10 characters or fewer are skipped.
 
+#include <memory>
+
 #include "formats/output_file.h"
+#include "formats/record_io.h"
+#include "formats/run_notes.h"
 #include "formats/text_reader.h"
 #include "poi/coord_text.h"
 #include "poi/poi_record.h"
@@ -17,5 +21,8 @@ bool ReadAscRecord(TextReader& in, PoiRecord& record, char separator);
 
 // Appends one data line for the record.
 void WriteAscRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form, char separator);
+
+std::unique_ptr<RecordReader> MakeAscReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
+std::unique_ptr<RecordWriter> MakeAscWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);
 
 }  // namespace poi

@@ -79,4 +79,41 @@ void WriteCsvRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form
   out.RecordDone();
 }
 
+namespace {
+
+class CsvReader final : public RecordReader {
+ public:
+  explicit CsvReader(InputFile& in) : text_(in) {}
+  bool Read(PoiRecord& record, const FormatSettings&) override {
+    ReadCsvRecord(text_, record);
+    return true;
+  }
+  bool AtEnd() override { return text_.AtEnd(); }
+  std::uint64_t LineNumber() const override { return text_.lineNumber(); }
+
+ private:
+  TextReader text_;
+};
+
+class CsvWriter final : public RecordWriter {
+ public:
+  explicit CsvWriter(OutputFile& out) : out_(out) {}
+  void Write(const PoiRecord& record, const FormatSettings& settings) override {
+    WriteCsvRecord(out_, record, TextFormOf(settings.outputCoordForm));
+  }
+
+ private:
+  OutputFile& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordReader> MakeCsvReader(InputFile& in, const FormatSettings&, RunNotes&) {
+  return std::make_unique<CsvReader>(in);
+}
+
+std::unique_ptr<RecordWriter> MakeCsvWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
+  return std::make_unique<CsvWriter>(out);
+}
+
 }  // namespace poi

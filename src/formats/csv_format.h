@@ -2,7 +2,11 @@
 // CSV: one POI per line, Name,Remark,X,Y,PostCode,City,Street,HouseNumber.
 // No header line, no comments, nothing escaped.
 
+#include <memory>
+
 #include "formats/output_file.h"
+#include "formats/record_io.h"
+#include "formats/run_notes.h"
 #include "formats/text_reader.h"
 #include "poi/coord_text.h"
 #include "poi/poi_record.h"
@@ -15,5 +19,8 @@ void ReadCsvRecord(TextReader& in, PoiRecord& record);
 
 // Appends one line for the record, X and Y in the given text form.
 void WriteCsvRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form);
+
+std::unique_ptr<RecordReader> MakeCsvReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
+std::unique_ptr<RecordWriter> MakeCsvWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);
 
 }  // namespace poi

@@ -161,4 +161,38 @@ void WriteDatRecord(OutputFile& out, const PoiRecord& record) {
   out.RecordDone();
 }
 
+namespace {
+
+class DatReader final : public RecordReader {
+ public:
+  explicit DatReader(InputFile& in) : in_(in) {}
+  bool Read(PoiRecord& record, const FormatSettings&) override {
+    ReadDatRecord(in_, record);
+    return true;
+  }
+  bool AtEnd() override { return in_.AtEnd(); }
+
+ private:
+  InputFile& in_;
+};
+
+class DatWriter final : public RecordWriter {
+ public:
+  explicit DatWriter(OutputFile& out) : out_(out) {}
+  void Write(const PoiRecord& record, const FormatSettings&) override { WriteDatRecord(out_, record); }
+
+ private:
+  OutputFile& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordReader> MakeDatReader(InputFile& in, const FormatSettings&, RunNotes&) {
+  return std::make_unique<DatReader>(in);
+}
+
+std::unique_ptr<RecordWriter> MakeDatWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
+  return std::make_unique<DatWriter>(out);
+}
+
 }  // namespace poi

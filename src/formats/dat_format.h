@@ -3,8 +3,12 @@
 // strings of 16-bit little-endian units, an 8-byte block, the doubles X, Y,
 // X2, Y2 (little-endian) and a 16-byte block. No header, no count.
 
+#include <memory>
+
 #include "formats/input_file.h"
 #include "formats/output_file.h"
+#include "formats/record_io.h"
+#include "formats/run_notes.h"
 #include "poi/poi_record.h"
 
 namespace poi {
@@ -16,5 +20,8 @@ void ReadDatRecord(InputFile& in, PoiRecord& record);
 
 // Appends one record.
 void WriteDatRecord(OutputFile& out, const PoiRecord& record);
+
+std::unique_ptr<RecordReader> MakeDatReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
+std::unique_ptr<RecordWriter> MakeDatWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);
 
 }  // namespace poi

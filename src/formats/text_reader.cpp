@@ -17,11 +17,6 @@ const char* FindLineEnd(const char* p, const char* end) { return FindAny(p, end,
 
 }  // namespace
 
-void TextReader::Restart() {
-  lineNumber_ = 0;
-  stopped_ = false;
-}
-
 std::string_view TextReader::ReadLine() {
   ++lineNumber_;
   line_.clear();

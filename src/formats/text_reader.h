@@ -15,9 +15,6 @@ class TextReader {
  public:
   explicit TextReader(InputFile& in) : in_(in) {}
 
-  // Resets the line count and the Ctrl-Z state for a newly opened file.
-  void Restart();
-
   // Reads the next line without its line end. At the end of the input the
   // line is empty. The view stays valid until the next ReadLine() or AtEnd().
   std::string_view ReadLine();

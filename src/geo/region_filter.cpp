@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "poi/checked_count.h"
 #include "poi/errors.h"
 
 namespace poi {
@@ -29,13 +28,11 @@ bool Less(double a, long double bound) {
 
 }  // namespace
 
-bool PassesRegionFilter(double x, double y, RegionFilter filter, std::int32_t& deletedCount) {
+bool PassesRegionFilter(double x, double y, RegionFilter filter) {
   if (filter == RegionFilter::All) return true;
   // Evaluated in this order and cut short: a NaN in Y is only met when X
   // lies inside the box.
-  if (Greater(x, kWest) && Less(x, kEast) && Greater(y, kSouth) && Less(y, kNorth)) return true;
-  IncrementChecked(deletedCount);
-  return false;
+  return Greater(x, kWest) && Less(x, kEast) && Greater(y, kSouth) && Less(y, kNorth);
 }
 
 }  // namespace poi

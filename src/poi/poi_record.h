@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace poi {
 
@@ -55,6 +56,17 @@ class PoiRecord {
 
   double x() const { return coords_[0]; }
   double y() const { return coords_[1]; }
+
+  // Exchanges the whole content with another record, texts with their
+  // capacity; for handing on records that a parser filled in advance.
+  void Swap(PoiRecord& other) noexcept {
+    texts_.swap(other.texts_);
+    std::swap(coords_, other.coords_);
+    std::swap(shown_, other.shown_);
+    std::swap(shownMask_, other.shownMask_);
+    ++revision_;
+    ++other.revision_;
+  }
 
   // Raised by every change; an observer compares it to see whether it must
   // refresh its view.

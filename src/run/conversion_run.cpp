@@ -1,8 +1,5 @@
 #include "run/conversion_run.h"
 
-#include "formats/asc_format.h"
-#include "formats/csv_format.h"
-#include "formats/dat_format.h"
 #include "geo/projection.h"
 #include "geo/region_filter.h"
 #include "poi/checked_count.h"
@@ -30,6 +27,7 @@ void ConversionRun::Start() {
   outputFormat_ = settings.outputFormat;
   failedRecord_ = 0;
   failedLine_ = 0;
+  notes_.Reset();
   state_.NextFlag = false;
   state_.StopFlag = false;
   inProgress_ = true;
@@ -45,7 +43,7 @@ void ConversionRun::Start() {
   } catch (...) {
     if (inStep_) {
       failedRecord_ = std::int64_t{state_.RecordCount} + 1;
-      failedLine_ = inputFormat_ == FileFormat::Dat ? 0 : text_.lineNumber();
+      failedLine_ = reader_ ? reader_->LineNumber() : 0;
     }
     inStep_ = false;
     ReleaseFiles();
@@ -64,24 +62,27 @@ void ConversionRun::OpenFiles(const RunSettings& settings) {
   } else {
     input_.Open(settings.inputPath);
   }
-  text_.Restart();
+  reader_ = inputFormat_->makeReader(input_, settings, notes_);
   if (mode_ == RunMode::Convert) {
     if (settings.dashIsStdio && settings.outputPath == "-") {
       output_.UseStdout();
     } else {
       output_.Create(settings.outputPath);
     }
+    writer_ = outputFormat_->makeWriter(output_, settings, notes_);
   }
+  reader_->Begin();
+  if (writer_) writer_->Begin(settings);
 }
 
 void ConversionRun::Loop() {
   // An empty input holds no record at all.
-  if (InputAtEnd()) return;
+  if (reader_->AtEnd()) return;
   for (;;) {
     inStep_ = true;
     if (!Step()) break;
     inStep_ = false;
-    const bool ended = InputAtEnd();
+    const bool ended = reader_->AtEnd();
     progress_ += kProgressStep;
     if (progress_ == kProgressFull) progress_ = 0;
     host_.ShowProgress(progress_);
@@ -93,7 +94,7 @@ void ConversionRun::Loop() {
 bool ConversionRun::Step() {
   record_.Clear();
   const RunSettings* settings = &host_.Settings();
-  if (!ReadRecord(*settings)) return false;
+  if (!reader_->Read(record_, *settings)) return false;
   host_.ShowRecord(record_);
   host_.ProcessMessages();
 
@@ -107,8 +108,10 @@ bool ConversionRun::Step() {
   }
 
   if (mode_ == RunMode::Convert) {
-    if (PassesRegionFilter(record_.x(), record_.y(), settings->regionFilter, state_.DeletedCount)) {
-      WriteRecord(*settings);
+    if (PassesRegionFilter(record_.x(), record_.y(), settings->regionFilter)) {
+      writer_->Write(record_, *settings);
+    } else {
+      IncrementChecked(state_.DeletedCount);
     }
   } else {
     // The browse wait. Messages are processed before the first test, so a
@@ -123,45 +126,25 @@ bool ConversionRun::Step() {
   return true;
 }
 
-bool ConversionRun::ReadRecord(const RunSettings& settings) {
-  switch (inputFormat_) {
-    case FileFormat::Dat:
-      ReadDatRecord(input_, record_);
-      return true;
-    case FileFormat::Csv:
-      ReadCsvRecord(text_, record_);
-      return true;
-    case FileFormat::Asc:
-      return ReadAscRecord(text_, record_, settings.ascSeparator);
-  }
-  return false;
-}
-
-void ConversionRun::WriteRecord(const RunSettings& settings) {
-  const CoordTextForm form = TextFormOf(settings.outputCoordForm);
-  switch (outputFormat_) {
-    case FileFormat::Asc:
-      WriteAscRecord(output_, record_, form, settings.ascSeparator);
-      break;
-    case FileFormat::Csv:
-      WriteCsvRecord(output_, record_, form);
-      break;
-    case FileFormat::Dat:
-      WriteDatRecord(output_, record_);
-      break;
-  }
-}
-
-bool ConversionRun::InputAtEnd() {
-  return inputFormat_ == FileFormat::Dat ? input_.AtEnd() : text_.AtEnd();
-}
-
 void ConversionRun::CloseFiles() {
+  reader_->End();
+  if (writer_) writer_->End(host_.Settings());
+  reader_.reset();
+  writer_.reset();
   input_.Close();
   if (mode_ == RunMode::Convert) output_.Close();
 }
 
 void ConversionRun::ReleaseFiles() noexcept {
+  // The records written before the failure still form a whole document.
+  if (writer_) {
+    try {
+      writer_->End(host_.Settings());
+    } catch (...) {
+    }
+  }
+  reader_.reset();
+  writer_.reset();
   input_.Close();
   output_.Abandon();
 }

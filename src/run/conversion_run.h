@@ -4,10 +4,13 @@
 // writes it, or in browse mode waits for "Weiter"/"Stop"; then counts.
 
 #include <cstdint>
+#include <memory>
 
+#include "formats/format_table.h"
 #include "formats/input_file.h"
 #include "formats/output_file.h"
-#include "formats/text_reader.h"
+#include "formats/record_io.h"
+#include "formats/run_notes.h"
 #include "poi/poi_record.h"
 #include "run/run_host.h"
 #include "run/run_settings.h"
@@ -36,6 +39,8 @@ class ConversionRun {
   const RunState& state() const { return state_; }
   PoiRecord& record() { return record_; }
   const PoiRecord& record() const { return record_; }
+  // What the last run skipped or replaced.
+  const RunNotes& notes() const { return notes_; }
 
   // Where the last failure arose: the number of the record being handled,
   // 0 when it arose outside a record (opening, closing), and for text input
@@ -48,26 +53,25 @@ class ConversionRun {
   void Loop();
   // One record: false when the input held no further record.
   bool Step();
-  bool ReadRecord(const RunSettings& settings);
-  void WriteRecord(const RunSettings& settings);
-  bool InputAtEnd();
   void CloseFiles();
   void ReleaseFiles() noexcept;
 
   RunHost& host_;
   RunState state_;
+  RunNotes notes_;
   PoiRecord record_;
   InputFile input_;
-  TextReader text_{input_};
   OutputFile output_;
+  std::unique_ptr<RecordReader> reader_;
+  std::unique_ptr<RecordWriter> writer_;
   int progress_ = 0;
   bool inProgress_ = false;
   bool inStep_ = false;
   // Captured when the files are opened: a change of the file types during
   // a run must never meet a file opened for another format.
   RunMode mode_ = RunMode::Convert;
-  FileFormat inputFormat_ = FileFormat::Csv;
-  FileFormat outputFormat_ = FileFormat::Dat;
+  const FileFormat* inputFormat_ = nullptr;
+  const FileFormat* outputFormat_ = nullptr;
   std::int64_t failedRecord_ = 0;
   std::uint64_t failedLine_ = 0;
 };

@@ -4,33 +4,26 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/format_settings.h"
+#include "formats/format_table.h"
 #include "geo/region_filter.h"
-#include "poi/coord_text.h"
 
 namespace poi {
 
 enum class RunMode { Browse, Convert };
-enum class FileFormat { Dat, Csv, Asc };
-enum class CoordForm { LongLat, Mercator };
 
-struct RunSettings {
+// The readers' and writers' own choices come from FormatSettings.
+struct RunSettings : FormatSettings {
   std::string inputPath;
   std::string outputPath;
   RunMode mode = RunMode::Convert;
-  FileFormat inputFormat = FileFormat::Csv;
-  FileFormat outputFormat = FileFormat::Dat;
-  CoordForm inputCoordForm = CoordForm::LongLat;
-  CoordForm outputCoordForm = CoordForm::LongLat;
+  const FileFormat* inputFormat = FormatNamed("csv");
+  const FileFormat* outputFormat = FormatNamed("dat");
   RegionFilter regionFilter = RegionFilter::All;
-  char ascSeparator = ';';
   // On the command line "-" names standard input or output; in the window
   // it is an ordinary file name.
   bool dashIsStdio = false;
 };
-
-inline CoordTextForm TextFormOf(CoordForm form) {
-  return form == CoordForm::Mercator ? kMercatorTextForm : kLongLatTextForm;
-}
 
 // Kept from one run to the next, as the window shows them.
 struct RunState {

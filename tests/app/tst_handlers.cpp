@@ -8,7 +8,7 @@
 #include "window_fixture.h"
 
 using poi::CoordForm;
-using poi::FileFormat;
+using poi::FormatNamed;
 using poi::RegionFilter;
 using poi::RunMode;
 using poi::TForm1;
@@ -48,8 +48,6 @@ class TestHandlers : public QObject {
   void replaceOutputExtension_data();
   void replaceOutputExtension();
   void outputTypeHandlersReplaceExtension();
-  void batchTypeKey_data();
-  void batchTypeKey();
   void derivedOutputPath_data();
   void derivedOutputPath();
   void handlerRunsOnlyWhenSelectionChanges();
@@ -285,23 +283,6 @@ void TestHandlers::outputTypeHandlersReplaceExtension() {
   QCOMPARE(w.form.output->text(), QString("/data/OUT.asc"));
 }
 
-void TestHandlers::batchTypeKey_data() {
-  QTest::addColumn<QString>("path");
-  QTest::addColumn<QString>("key");
-  QTest::newRow("lower case") << "in.csv" << "CSV";
-  QTest::newRow("mixed case") << "OUT.Csv" << "CSV";
-  QTest::newRow("no '.'") << "/poi/listcsv" << "CSV";
-  QTest::newRow("short path is its own key") << "ab" << "AB";
-  QTest::newRow("only a to z fold") << "in.\u00e4sc" << "\u00e4SC";
-  QTest::newRow("other text") << "in.txt" << "TXT";
-}
-
-void TestHandlers::batchTypeKey() {
-  QFETCH(QString, path);
-  QFETCH(QString, key);
-  QCOMPARE(poi::BatchTypeKey(path), key);
-}
-
 void TestHandlers::derivedOutputPath_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("output");
@@ -375,16 +356,16 @@ void TestHandlers::settingsFollowChoices() {
   Show(w);
   const poi::RunSettings& s = w.form.Settings();
   QCOMPARE(s.mode, RunMode::Convert);
-  QCOMPARE(s.inputFormat, FileFormat::Csv);
-  QCOMPARE(s.outputFormat, FileFormat::Dat);
+  QCOMPARE(s.inputFormat, FormatNamed("csv"));
+  QCOMPARE(s.outputFormat, FormatNamed("dat"));
   Click(w.form.RadioButton5);
   Click(w.form.RadioButton1);
   Click(w.form.RadioButton3);
   Click(w.form.RadioButton15);
   Click(w.form.RadioButton17);
   QCOMPARE(s.mode, RunMode::Browse);
-  QCOMPARE(s.inputFormat, FileFormat::Dat);
-  QCOMPARE(s.outputFormat, FileFormat::Asc);
+  QCOMPARE(s.inputFormat, FormatNamed("dat"));
+  QCOMPARE(s.outputFormat, FormatNamed("asc"));
   QCOMPARE(s.inputCoordForm, CoordForm::Mercator);
   QCOMPARE(s.outputCoordForm, CoordForm::Mercator);
   // "Ansehen/Blättern" alone never enables "Weiter" and "Stop".
@@ -393,8 +374,8 @@ void TestHandlers::settingsFollowChoices() {
   Click(w.form.RadioButton9);
   Click(w.form.RadioButton4);
   Click(w.form.RadioButton16);
-  QCOMPARE(s.inputFormat, FileFormat::Asc);
-  QCOMPARE(s.outputFormat, FileFormat::Csv);
+  QCOMPARE(s.inputFormat, FormatNamed("asc"));
+  QCOMPARE(s.outputFormat, FormatNamed("csv"));
   QCOMPARE(s.outputCoordForm, CoordForm::LongLat);
   const QString path = QString::fromUtf8("/daten/\u00fcberall/pois.csv");
   w.form.input->setText(path);

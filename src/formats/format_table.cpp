@@ -1,0 +1,89 @@
+#include "formats/format_table.h"
+
+#include <array>
+
+#include "formats/asc_format.h"
+#include "formats/csv_format.h"
+#include "formats/dat_format.h"
+
+namespace poi {
+namespace {
+
+using T = TextField;
+using C = Coord;
+
+constexpr std::array kFormats = {
+    FileFormat{"dat", "DAT", {},
+               FieldSet({T::Header, T::Name, T::Remark, T::HouseNumber, T::Street, T::City, T::Extra7, T::PostCode,
+                         T::Extra9},
+                        {C::X, C::Y, C::X2, C::Y2}),
+               MakeDatReader, MakeDatWriter},
+    FileFormat{"csv", "CSV", {},
+               FieldSet({T::Line, T::Name, T::Remark, T::HouseNumber, T::Street, T::City, T::PostCode}, {C::X, C::Y}),
+               MakeCsvReader, MakeCsvWriter},
+    // Street and City show although the format has no such columns: the
+    // record panel has always shown them for ASC input.
+    FileFormat{"asc", "ASC", {},
+               FieldSet({T::Line, T::Name, T::Remark, T::Street, T::City}, {C::X, C::Y}), MakeAscReader, MakeAscWriter},
+};
+
+char FoldAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualFoldingAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAsciiLower(a[i]) != FoldAsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+bool EndsWithFoldingAscii(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() && EqualFoldingAscii(text.substr(text.size() - ending.size()), ending);
+}
+
+}  // namespace
+
+std::span<const FileFormat> FileFormats() { return kFormats; }
+
+const FileFormat* FormatNamed(std::string_view key) {
+  for (const FileFormat& f : kFormats) {
+    if (EqualFoldingAscii(key, f.key)) return &f;
+  }
+  return nullptr;
+}
+
+const FileFormat* FormatOfTypeKey(std::string_view path) {
+  const std::string_view key = path.size() > 3 ? path.substr(path.size() - 3) : path;
+  for (const FileFormat& f : kFormats) {
+    if (!f.typeKey.empty() && EqualFoldingAscii(key, f.typeKey)) return &f;
+  }
+  return nullptr;
+}
+
+const FileFormat* FormatOfPath(std::string_view path) {
+  if (const FileFormat* f = FormatOfTypeKey(path)) return f;
+  // The longest ending wins: "x.osm.pbf" is OSM, not a bare ".pbf".
+  const FileFormat* best = nullptr;
+  std::size_t bestLength = 0;
+  for (const FileFormat& f : kFormats) {
+    for (std::string_view ending : f.endings) {
+      if (ending.size() > bestLength && EndsWithFoldingAscii(path, ending)) {
+        best = &f;
+        bestLength = ending.size();
+      }
+    }
+  }
+  return best;
+}
+
+std::string FormatNameList(bool forWriting) {
+  std::string list;
+  for (const FileFormat& f : kFormats) {
+    if (!(forWriting ? f.canWrite() : f.canRead())) continue;
+    if (!list.empty()) list += ", ";
+    list += f.key;
+  }
+  return list;
+}
+
+}  // namespace poi

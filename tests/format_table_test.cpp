@@ -1,0 +1,58 @@
+// The table of formats: how names and paths choose a format.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formats/format_table.h"
+
+namespace poi {
+namespace {
+
+std::string KeyOf(const FileFormat* f) { return f ? std::string(f->key) : "(none)"; }
+
+TEST(FormatTable, TypeKeyIsThePathsLastThreeCharacters) {
+  struct Case {
+    const char* path;
+    const char* key;
+    const char* edge;
+  } cases[] = {
+      {"in.csv", "csv", "lower case"},
+      {"OUT.Csv", "csv", "mixed case"},
+      {"/poi/listcsv", "csv", "no '.'"},
+      {"X.DAT", "dat", "upper case"},
+      {"a.asc", "asc", "ASC"},
+      {"dat", "dat", "the whole path"},
+      {"ab", "(none)", "a short path is its own key"},
+      {"in.\xC3\xA4sc", "(none)", "only a to z fold"},
+      {"in.txt", "(none)", "other text"},
+      {"x.gpx", "(none)", "a whole extension is no type key"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyOf(FormatOfTypeKey(c.path)), c.key) << c.edge;
+}
+
+TEST(FormatTable, NamesFoldOnlyAsciiLetters) {
+  EXPECT_EQ(KeyOf(FormatNamed("dat")), "dat");
+  EXPECT_EQ(KeyOf(FormatNamed("CsV")), "csv");
+  EXPECT_EQ(KeyOf(FormatNamed("asc ")), "(none)");
+  EXPECT_EQ(KeyOf(FormatNamed("")), "(none)");
+}
+
+TEST(FormatTable, EveryFormatHasAUniqueNameAndAWayIn) {
+  for (const FileFormat& f : FileFormats()) {
+    EXPECT_EQ(FormatNamed(f.key), &f) << f.key;
+    EXPECT_TRUE(f.canRead() || f.canWrite()) << f.key;
+    EXPECT_TRUE(!f.typeKey.empty() || !f.endings.empty()) << f.key << " cannot be chosen by a path";
+    for (std::string_view ending : f.endings) {
+      EXPECT_EQ(FormatOfPath("x" + std::string(ending)), &f) << ending;
+    }
+  }
+}
+
+TEST(FormatTable, NameListsFollowTheTable) {
+  EXPECT_EQ(FormatNameList(false).substr(0, 13), "dat, csv, asc");
+  EXPECT_EQ(FormatNameList(true).substr(0, 13), "dat, csv, asc");
+}
+
+}  // namespace
+}  // namespace poi
