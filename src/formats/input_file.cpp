@@ -1,13 +1,7 @@
 #include "formats/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-
-#include "formats/io_error.h"
 
 namespace poi {
 
@@ -17,47 +11,25 @@ InputFile::~InputFile() { Close(); }
 
 void InputFile::Open(const std::string& path) {
   Close();
-  path_ = path;
-  if (path.empty()) throw IoError(3, path);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowIoError(errno, path);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    ThrowIoError(err, path);
-  }
-  fd_ = fd;
-  ownsFd_ = true;
+  file_.OpenForReading(path);
 }
 
 void InputFile::OpenStdin() {
   Close();
-  path_ = "-";
-  fd_ = STDIN_FILENO;
-  ownsFd_ = false;
+  file_.UseStandardInput();
 }
 
 void InputFile::Close() noexcept {
-  if (fd_ >= 0 && ownsFd_) ::close(fd_);
-  fd_ = -1;
-  ownsFd_ = false;
+  file_.Release();
   pos_ = len_ = 0;
 }
 
 bool InputFile::Fill() {
   if (pos_ < len_) return true;
   pos_ = len_ = 0;
-  if (fd_ < 0) return false;
-  for (;;) {
-    ssize_t n = ::read(fd_, buffer_.get(), bufferSize_);
-    if (n > 0) {
-      len_ = static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n == 0) return false;
-    if (errno != EINTR) ThrowIoError(errno, path_);
-  }
+  if (!file_.IsOpen()) return false;
+  len_ = file_.Read(buffer_.get(), bufferSize_);
+  return len_ > 0;
 }
 
 std::size_t InputFile::Read(void* dst, std::size_t n) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/system_file.h"
+
 namespace poi {
 
 class InputFile {
@@ -40,13 +42,11 @@ class InputFile {
   std::size_t Read(void* dst, std::size_t n);
 
  private:
-  int fd_ = -1;
-  bool ownsFd_ = false;
+  SystemFile file_;
   std::size_t bufferSize_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  std::string path_;
 };
 
 }  // namespace poi

@@ -5,12 +5,15 @@
 
 namespace poi {
 
-// The system's error number for a failed system call, or 0 when errno has
-// none of its own and is reported as "E/A-Fehler <errno>". A missing file
-// (2) and a missing folder (3) both come as ENOENT; `path` tells them apart.
-int IoErrorCodeFor(int err, const std::string& path = {});
+// The message number for a system error (errno on POSIX, GetLastError() on
+// Windows), or 0 when it has none of its own and is reported as
+// "E/A-Fehler <number>". On POSIX a missing file (2) and a missing folder
+// (3) both come as ENOENT; `path` tells them apart.
+int IoErrorCodeFor(int systemError, const std::string& path = {});
 
-IoError MakeIoError(int err, const std::string& path = {});
-[[noreturn]] inline void ThrowIoError(int err, const std::string& path = {}) { throw MakeIoError(err, path); }
+IoError MakeIoError(int systemError, const std::string& path = {});
+[[noreturn]] inline void ThrowIoError(int systemError, const std::string& path = {}) {
+  throw MakeIoError(systemError, path);
+}
 
 }  // namespace poi

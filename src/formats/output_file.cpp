@@ -1,69 +1,49 @@
 #include "formats/output_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "formats/io_error.h"
-
 namespace poi {
 
 OutputFile::~OutputFile() { Abandon(); }
 
 void OutputFile::Create(const std::string& path) {
   Abandon();
-  path_ = path;
-  if (path.empty()) throw IoError(3, path);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowIoError(errno, path);
-  fd_ = fd;
-  ownsFd_ = true;
+  file_.CreateForWriting(path);
   buffer_.clear();
   buffer_.reserve(kFlushThreshold + 64 * 1024);
 }
 
 void OutputFile::UseStdout() {
   Abandon();
-  path_ = "-";
-  fd_ = STDOUT_FILENO;
-  ownsFd_ = false;
+  file_.UseStandardOutput();
   buffer_.clear();
   buffer_.reserve(kFlushThreshold + 64 * 1024);
 }
 
 void OutputFile::Flush() {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      buffer_.erase(0, done);
-      ThrowIoError(err, path_);
-    }
-    done += static_cast<std::size_t>(n);
+  try {
+    while (done < buffer_.size()) done += file_.Write(buffer_.data() + done, buffer_.size() - done);
+  } catch (...) {
+    // What reached the file is gone from the buffer; the rest stays for a
+    // later attempt.
+    buffer_.erase(0, done);
+    throw;
   }
   buffer_.clear();
 }
 
 void OutputFile::Close() {
-  if (fd_ < 0) return;
+  if (!file_.IsOpen()) return;
   try {
     Flush();
   } catch (...) {
     Release();
     throw;
   }
-  int fd = fd_;
-  bool owns = ownsFd_;
-  fd_ = -1;
-  ownsFd_ = false;
-  if (owns && ::close(fd) != 0 && errno != EINTR) ThrowIoError(errno, path_);
+  file_.Close();
 }
 
 void OutputFile::Abandon() noexcept {
-  if (fd_ < 0) return;
+  if (!file_.IsOpen()) return;
   try {
     Flush();
   } catch (...) {
@@ -72,9 +52,7 @@ void OutputFile::Abandon() noexcept {
 }
 
 void OutputFile::Release() noexcept {
-  if (fd_ >= 0 && ownsFd_) ::close(fd_);
-  fd_ = -1;
-  ownsFd_ = false;
+  file_.Release();
   buffer_.clear();
 }
 

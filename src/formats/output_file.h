@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "formats/system_file.h"
+
 namespace poi {
 
 class OutputFile {
@@ -37,10 +39,8 @@ class OutputFile {
   static constexpr std::size_t kFlushThreshold = 256 * 1024;
   void Release() noexcept;
 
-  int fd_ = -1;
-  bool ownsFd_ = false;
+  SystemFile file_;
   std::string buffer_;
-  std::string path_;
 };
 
 }  // namespace poi

@@ -1,3 +1,5 @@
+// System errors of POSIX as the user's messages.
+
 #include "formats/io_error.h"
 
 #include <cerrno>
@@ -26,7 +28,9 @@ int IoErrorCodeFor(int err, const std::string& path) {
     case EISDIR:
       return 5;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
       return 101;
     default:
       return 0;
