@@ -46,5 +46,32 @@ TEST(DecimalDigits18, MatchesTheExactConversion) {
   }
 }
 
+TEST(MultiplyWide, PortableProductMatchesTheCompilers) {
+  const std::uint64_t max = ~std::uint64_t{0};
+  struct Case {
+    std::uint64_t a, b, high, low;
+  } cases[] = {
+      {0, max, 0, 0},
+      {1, max, 0, max},
+      {max, max, max - 1, 1},
+      {std::uint64_t{1} << 32, std::uint64_t{1} << 32, 1, 0},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0xFFFFFFFE00000001u},
+      {(std::uint64_t{1} << 53) - 1, 100000000000000000u, 0x2C68AF0BB13Fu, 0xFE9CBA87A2760000u},
+  };
+  for (const Case& c : cases) {
+    for (Wide128 p : {MultiplyWide(c.a, c.b), MultiplyWidePortable(c.a, c.b)}) {
+      EXPECT_EQ(p.high, c.high) << c.a << " * " << c.b;
+      EXPECT_EQ(p.low, c.low) << c.a << " * " << c.b;
+    }
+  }
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t a = rng() >> (rng() % 64), b = rng() >> (rng() % 64);
+    const Wide128 fast = MultiplyWide(a, b), portable = MultiplyWidePortable(a, b);
+    ASSERT_EQ(fast.high, portable.high) << a << " * " << b;
+    ASSERT_EQ(fast.low, portable.low) << a << " * " << b;
+  }
+}
+
 }  // namespace
 }  // namespace poi

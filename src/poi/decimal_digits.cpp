@@ -7,9 +7,6 @@
 namespace poi {
 namespace {
 
-// GCC and Clang's 128-bit integer, for the exact product below.
-__extension__ typedef unsigned __int128 Uint128;
-
 
 int DigitCount(std::uint64_t n) {
   int count = 1;
@@ -32,6 +29,27 @@ DecimalExpansion ViaToChars(double a) {
 
 }  // namespace
 
+Wide128 MultiplyWidePortable(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
+  const std::uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+  const std::uint64_t lowLow = aLow * bLow;
+  const std::uint64_t highLow = aHigh * bLow;
+  const std::uint64_t lowHigh = aLow * bHigh;
+  const std::uint64_t highHigh = aHigh * bHigh;
+  // The middle column, with the carry out of the low half.
+  const std::uint64_t middle = (lowLow >> 32) + (highLow & 0xFFFFFFFFu) + (lowHigh & 0xFFFFFFFFu);
+  return {highHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32), (middle << 32) | (lowLow & 0xFFFFFFFFu)};
+}
+
+Wide128 MultiplyWide(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+  return MultiplyWidePortable(a, b);
+#endif
+}
+
 DecimalExpansion DecimalDigits18(double a) {
   // Values from 1 up to 2^53, which covers coordinates in degrees and in
   // metres, are m / 2^shift with shift <= 52. Their expansion is
@@ -41,11 +59,13 @@ DecimalExpansion DecimalDigits18(double a) {
   const int shift = 1075 - static_cast<int>(bits >> 52);
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   int e = DigitCount(m >> shift);
-  const Uint128 scaled = static_cast<Uint128>(m) * kPowersOfTen[kExpansionDigits - e];
-  std::uint64_t n = static_cast<std::uint64_t>(scaled >> shift);
+  // shift <= 52, so the bits shifted out all lie in the low half, and the
+  // quotient, 18 digits, fits in 64 bits.
+  const Wide128 scaled = MultiplyWide(m, kPowersOfTen[kExpansionDigits - e]);
+  std::uint64_t n = shift == 0 ? scaled.low : (scaled.low >> shift) | (scaled.high << (64 - shift));
   if (shift > 0) {
-    const Uint128 rest = scaled & ((static_cast<Uint128>(1) << shift) - 1);
-    const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
+    const std::uint64_t rest = scaled.low & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
     if (rest > half || (rest == half && (n & 1))) ++n;
   }
   if (n == kPowersOfTen[kExpansionDigits]) {  // rounded up to a further digit

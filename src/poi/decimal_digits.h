@@ -37,6 +37,16 @@ inline constexpr std::uint64_t kPowersOfTen[] = {1ULL,
                                                  1000000000000000000ULL,
                                                  10000000000000000000ULL};
 
+// The full product of two 64-bit numbers.
+struct Wide128 {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+// With the compiler's 128-bit integer where there is one.
+Wide128 MultiplyWide(std::uint64_t a, std::uint64_t b);
+// The same from 32-bit halves, for compilers without one.
+Wide128 MultiplyWidePortable(std::uint64_t a, std::uint64_t b);
+
 // 10^n for n from 0 to 19.
 constexpr std::uint64_t PowerOfTen(int n) { return kPowersOfTen[n]; }
 

@@ -11,6 +11,9 @@ std::string IoError::TextFor(int code) {
     case 3: return "Ung\xFCltiger Dateiname";
     case 4: return "Zu viele ge\xF6" "ffnete Dateien";
     case 5: return "Dateizugriff verweigert";
+    // Only Windows reports these two.
+    case 32: return "Datei wird von einem anderen Programm verwendet";
+    case 123: return "Ung\xFCltige Zeichen im Dateinamen";
     case 100: return "Versuch hinter dem Dateiende zu lesen";
     case 101: return "Zu wenig Speicherplatz";
     case 106: return "Ung\xFCltige numerische Eingabe";
