@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "cli/cli_host.h"
-#include "poi/cp1252.h"
 #include "poi/errors.h"
+#include "poi/text_encoding.h"
 #include "run/conversion_run.h"
 
 namespace poi {
