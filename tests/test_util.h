@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "poi/cp1252.h"
+#include "poi/text_encoding.h"
 
 namespace poi::test {
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "poi/cp1252.h"
+#include "poi/text_encoding.h"
 
 namespace poi::ui {
 namespace {
@@ -35,8 +35,12 @@ bool Headless() { return headless; }
 QString FromCp1252(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
 std::string ToCp1252(const QString& text) {
+  // Qt writes well-formed UTF-8; what Windows-1252 lacks becomes '?'.
   const QByteArray utf8 = text.toUtf8();
-  return Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  std::string out;
+  Utf8ToCp1252(Unmappable::Replace)
+      .Append(out, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), {});
+  return out;
 }
 
 void SetEditText(QLineEdit* edit, const QString& text) {

@@ -22,7 +22,7 @@
 #include "app/about_form.h"
 #include "app/batch_start.h"
 #include "app/main_form.h"
-#include "poi/cp1252.h"
+#include "poi/text_encoding.h"
 
 namespace {
 

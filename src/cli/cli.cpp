@@ -6,8 +6,8 @@
 
 #include "cli/cli_host.h"
 #include "formats/format_table.h"
-#include "poi/cp1252.h"
 #include "poi/errors.h"
+#include "poi/text_encoding.h"
 #include "run/conversion_run.h"
 
 namespace poi {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "poi/cp1252.h"
+#include "poi/text_encoding.h"
 
 namespace poi {
 namespace {

@@ -1,5 +1,7 @@
 #include "poi/errors.h"
 
+#include <cstdio>
+
 namespace poi {
 
 // Texts are Windows-1252: \xFC is u-umlaut, \xF6 o-umlaut. A hex escape is
@@ -52,6 +54,35 @@ FloatInvalidError::FloatInvalidError() : PoiError("Ung\xFCltige Gleitkommaoperat
 FloatDivideByZeroError::FloatDivideByZeroError() : PoiError("Gleitkommadivision durch Null") {}
 
 FloatOverflowError::FloatOverflowError() : PoiError("Gleitkomma\xFC" "berlauf") {}
+
+namespace {
+// " im Feld Name", or nothing without a field name.
+std::string InField(std::string_view field) {
+  return field.empty() ? std::string() : std::string(" im Feld ").append(field);
+}
+}  // namespace
+
+EncodingError::EncodingError(std::string text, bool malformed, char32_t value, std::string_view field,
+                             std::uint64_t line, std::uint64_t column)
+    : PoiError(text), malformed_(malformed), value_(value), field_(field), line_(line), column_(column) {}
+
+EncodingError EncodingError::Unmappable(char32_t codePoint, std::string_view field, std::uint64_t line,
+                                        std::uint64_t column) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePoint));
+  std::string text = std::string("Zeichen ").append(code).append(InField(field));
+  text.append(" hat keine Entsprechung in Windows-1252");
+  return EncodingError(std::move(text), false, codePoint, field, line, column);
+}
+
+EncodingError EncodingError::Malformed(unsigned char byte, std::string_view field, std::uint64_t line,
+                                       std::uint64_t column) {
+  char code[8];
+  std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(byte));
+  std::string text = std::string("Ung\xFCltiges UTF-8").append(InField(field));
+  text.append(" (Byte ").append(code).append(")");
+  return EncodingError(std::move(text), true, byte, field, line, column);
+}
 
 IntOverflowError::IntOverflowError() : PoiError("Integer\xFC" "berlauf") {}
 

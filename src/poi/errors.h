@@ -3,6 +3,7 @@
 // exact text the user sees, in Windows-1252 like every other text of the
 // core; the front ends convert it for display.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +60,39 @@ class FloatOverflowError : public PoiError {
 class IntOverflowError : public PoiError {
  public:
   IntOverflowError();
+};
+
+// A text that cannot become Windows-1252: malformed UTF-8, or under the
+// Error policy a character that Windows-1252 lacks. The front end adds the
+// record number and, where known, the line and the column.
+class EncodingError : public PoiError {
+ public:
+  // "Zeichen U+1F600 im Feld Name hat keine Entsprechung in Windows-1252"
+  static EncodingError Unmappable(char32_t codePoint, std::string_view field, std::uint64_t line,
+                                  std::uint64_t column);
+  // "Ungültiges UTF-8 im Feld Name (Byte 0xC3)", byte being the first of
+  // the malformed sequence.
+  static EncodingError Malformed(unsigned char byte, std::string_view field, std::uint64_t line,
+                                 std::uint64_t column);
+
+  bool malformed() const noexcept { return malformed_; }
+  // The character without a Windows-1252 code, or the malformed byte.
+  char32_t codePoint() const noexcept { return malformed_ ? 0 : value_; }
+  unsigned char byte() const noexcept { return malformed_ ? static_cast<unsigned char>(value_) : 0; }
+  // The field as the caller named it (Windows-1252); may be empty.
+  const std::string& field() const noexcept { return field_; }
+  // 0 when unknown; the column counts characters from 1.
+  std::uint64_t line() const noexcept { return line_; }
+  std::uint64_t column() const noexcept { return column_; }
+
+ private:
+  EncodingError(std::string text, bool malformed, char32_t value, std::string_view field, std::uint64_t line,
+                std::uint64_t column);
+  bool malformed_;
+  char32_t value_;
+  std::string field_;
+  std::uint64_t line_;
+  std::uint64_t column_;
 };
 
 // The run's own message when input and output would be one file.
