@@ -1,10 +1,10 @@
 #include "cli/cli.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/cli_host.h"
+#include "cli/cli_options.h"
 #include "formats/format_table.h"
 #include "poi/errors.h"
 #include "poi/text_encoding.h"
@@ -14,153 +14,7 @@ namespace poi {
 namespace {
 
 constexpr std::string_view kProgram = "poiconv";
-
-constexpr std::string_view kUsage =
-    "Aufruf:\n"
-    "  poiconv [OPTIONEN] EINGABE AUSGABE     konvertieren\n"
-    "  poiconv --show [OPTIONEN] EINGABE      jeden Datensatz anzeigen (Ansehen/Bl\xC3\xA4ttern)\n"
-    "\n"
-    "Optionen:\n";
-
-constexpr std::string_view kOptionHelp =
-    "  --input-coords longlat|mercator  Zahlenformat der Eingabe (Vorgabe: longlat)\n"
-    "  --output-coords longlat|mercator Zahlenformat der Ausgabe (Vorgabe: longlat)\n"
-    "  --region all|germany             Filter: alle oder nur Deutschland (Vorgabe: all)\n"
-    "  --separator ';'|'/'              Trennzeichen zwischen Name und Bemerkung in ASC (Vorgabe: ';')\n"
-    "  --progress                       Fortschritt und Zusammenfassung auf stderr\n"
-    "  -h, --help                       diese Hilfe\n"
-    "  --version                        Version\n"
-    "\n"
-    "'-' als EINGABE oder AUSGABE steht f\xC3\xBCr stdin oder stdout und braucht --from bzw. --to.\n"
-    "Pfade werden genau so verwendet, wie sie angegeben sind.\n"
-    "\n"
-    "Exit-Status: 0 fertig, 1 Fehler im Lauf oder Eingabe gleich Ausgabe, 2 falscher Aufruf.\n";
-
 constexpr std::string_view kVersion = "poiconv 1.72\n";
-
-struct UsageError {
-  std::string message;
-};
-
-struct Options {
-  bool show = false;
-  bool progress = false;
-  bool help = false;
-  bool version = false;
-  const FileFormat* from = nullptr;
-  const FileFormat* to = nullptr;
-  CoordForm inputCoords = CoordForm::LongLat;
-  CoordForm outputCoords = CoordForm::LongLat;
-  RegionFilter region = RegionFilter::All;
-  char separator = ';';
-  std::vector<std::string> paths;
-};
-
-// "  --from dat|csv|asc" and the text, in the column of the other options.
-std::string FormatOptionHelp(std::string_view option, bool forWriting, std::string_view text) {
-  std::string line = "  ";
-  line.append(option).append(" ");
-  for (const FileFormat& f : FileFormats()) {
-    if (!(forWriting ? f.canWrite() : f.canRead())) continue;
-    if (line.back() != ' ') line += '|';
-    line += f.key;
-  }
-  constexpr std::size_t kTextColumn = 35;
-  line.append(line.size() < kTextColumn ? kTextColumn - line.size() : 1, ' ');
-  return line.append(text).append("\n");
-}
-
-std::string Help() {
-  std::string help(kUsage);
-  help += FormatOptionHelp("--from", false, "Typ der Eingabe; sonst die letzten drei Zeichen von EINGABE");
-  help += FormatOptionHelp("--to", true, "Typ der Ausgabe; sonst die letzten drei Zeichen von AUSGABE");
-  return help.append(kOptionHelp);
-}
-
-const FileFormat* ParseFormat(std::string_view option, std::string_view value, bool forWriting) {
-  const FileFormat* f = FormatNamed(value);
-  if (f && (forWriting ? f->canWrite() : f->canRead())) return f;
-  throw UsageError{"ung\xC3\xBCltiger Wert f\xC3\xBCr " + std::string(option) + ": '" + std::string(value) +
-                   "' (erlaubt: " + FormatNameList(forWriting) + ")"};
-}
-
-CoordForm ParseCoordForm(std::string_view option, std::string_view value) {
-  if (value == "longlat") return CoordForm::LongLat;
-  if (value == "mercator") return CoordForm::Mercator;
-  throw UsageError{"ung\xC3\xBCltiger Wert f\xC3\xBCr " + std::string(option) + ": '" + std::string(value) +
-                   "' (erlaubt: longlat, mercator)"};
-}
-
-Options ParseArgs(const std::vector<std::string>& args) {
-  Options o;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (optionsEnded || arg == "-" || arg.size() < 2 || arg[0] != '-') {
-      o.paths.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::string_view name = arg;
-    std::optional<std::string_view> inlineValue;
-    if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      inlineValue = arg.substr(eq + 1);
-    }
-    auto value = [&]() -> std::string_view {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw UsageError{"Option " + std::string(name) + " erwartet einen Wert"};
-      return args[++i];
-    };
-    auto flag = [&]() {
-      if (inlineValue) throw UsageError{"Option " + std::string(name) + " erwartet keinen Wert"};
-    };
-    if (name == "-h" || name == "--help") {
-      flag();
-      o.help = true;
-    } else if (name == "--version") {
-      flag();
-      o.version = true;
-    } else if (name == "--show") {
-      flag();
-      o.show = true;
-    } else if (name == "--progress") {
-      flag();
-      o.progress = true;
-    } else if (name == "--from") {
-      o.from = ParseFormat(name, value(), false);
-    } else if (name == "--to") {
-      o.to = ParseFormat(name, value(), true);
-    } else if (name == "--input-coords") {
-      o.inputCoords = ParseCoordForm(name, value());
-    } else if (name == "--output-coords") {
-      o.outputCoords = ParseCoordForm(name, value());
-    } else if (name == "--region") {
-      std::string_view v = value();
-      if (v == "all") {
-        o.region = RegionFilter::All;
-      } else if (v == "germany") {
-        o.region = RegionFilter::Germany;
-      } else {
-        throw UsageError{"ung\xC3\xBCltiger Wert f\xC3\xBCr --region: '" + std::string(v) +
-                         "' (erlaubt: all, germany)"};
-      }
-    } else if (name == "--separator") {
-      std::string_view v = value();
-      if (v != ";" && v != "/") {
-        throw UsageError{"ung\xC3\xBCltiger Wert f\xC3\xBCr --separator: '" + std::string(v) +
-                         "' (erlaubt: ';', '/')"};
-      }
-      o.separator = v[0];
-    } else {
-      throw UsageError{"unbekannte Option: " + std::string(arg)};
-    }
-  }
-  return o;
-}
 
 // The type of a path, from the option or from the path itself.
 // `wrongName` is the system's message for a wrong type key.
@@ -173,8 +27,8 @@ const FileFormat* ResolveFormat(const FileFormat* given, const std::string& path
   throw UsageError{std::string(wrongName) + path};
 }
 
-RunSettings SettingsFrom(const Options& o) {
-  RunSettings s;
+RunSettings SettingsFrom(const CliOptions& o) {
+  RunSettings s = o.settings;
   s.dashIsStdio = true;
   s.mode = o.show ? RunMode::Browse : RunMode::Convert;
   s.inputPath = o.paths[0];
@@ -183,10 +37,6 @@ RunSettings SettingsFrom(const Options& o) {
     s.outputPath = o.paths[1];
     s.outputFormat = ResolveFormat(o.to, s.outputPath, "--to", true, "falscher Outputfilename ");
   }
-  s.inputCoordForm = o.inputCoords;
-  s.outputCoordForm = o.outputCoords;
-  s.regionFilter = o.region;
-  s.ascSeparator = o.separator;
   return s;
 }
 
@@ -196,20 +46,33 @@ void PrintFailure(std::ostream& err, const ConversionRun& run, const std::except
   if (run.failedRecord() > 0) {
     err << "Datensatz " << run.failedRecord();
     if (run.failedLine() > 0) err << ", Zeile " << run.failedLine();
+    if (auto enc = dynamic_cast<const EncodingError*>(&e); enc && enc->column() > 0) {
+      err << ", Spalte " << enc->column();
+    }
     err << ": ";
   }
   err << Cp1252ToUtf8(e.what()) << '\n';
+}
+
+void PrintSummary(std::ostream& err, const ConversionRun& run) {
+  const RunState& s = run.state();
+  err << kProgram << ": " << s.RecordCount << " Datens\xC3\xA4tze gelesen, " << s.DeletedCount << " gefiltert, "
+      << (std::int64_t{s.RecordCount} - s.DeletedCount) << " geschrieben";
+  const RunNotes& notes = run.notes();
+  if (notes.skipped() > 0) err << ", " << notes.skipped() << " \xC3\xBC" "bersprungen";
+  if (notes.replaced() > 0) err << ", " << notes.replaced() << " Zeichen ersetzt";
+  err << '\n';
 }
 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
   RunSettings settings;
-  Options options;
+  CliOptions options;
   try {
-    options = ParseArgs(args);
+    options = ParseOptions(args);
     if (options.help) {
-      out << Help();
+      out << HelpText();
       return kExitOk;
     }
     if (options.version) {
@@ -242,11 +105,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   out.flush();
   host.FinishProgress();
   if (!host.ended()) return kExitFailed;  // refused: input and output are one file
-  if (progress && !options.show) {
-    const RunState& s = run.state();
-    err << kProgram << ": " << s.RecordCount << " Datens\xC3\xA4tze gelesen, " << s.DeletedCount << " gefiltert, "
-        << (std::int64_t{s.RecordCount} - s.DeletedCount) << " geschrieben\n";
-  }
+  if (progress && !options.show) PrintSummary(err, run);
   return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 // so readers and writers are handed the settings afresh at every record.
 
 #include "poi/coord_text.h"
+#include "poi/text_encoding.h"
 
 namespace poi {
 
@@ -13,10 +14,16 @@ inline CoordTextForm TextFormOf(CoordForm form) {
   return form == CoordForm::Mercator ? kMercatorTextForm : kLongLatTextForm;
 }
 
+// Which points of a GPX file are POIs.
+enum GpxPoints : unsigned { kGpxWaypoints = 1, kGpxRoutePoints = 2, kGpxTrackPoints = 4 };
+
 struct FormatSettings {
   CoordForm inputCoordForm = CoordForm::LongLat;
   CoordForm outputCoordForm = CoordForm::LongLat;
   char ascSeparator = ';';
+  // What becomes of a character of a UTF-8 input that Windows-1252 lacks.
+  Unmappable unmappable = Unmappable::Error;
+  unsigned gpxPoints = kGpxWaypoints;
 };
 
 }  // namespace poi

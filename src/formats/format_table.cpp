@@ -5,6 +5,8 @@
 #include "formats/asc_format.h"
 #include "formats/csv_format.h"
 #include "formats/dat_format.h"
+#include "formats/gpx_format.h"
+#include "formats/kml_format.h"
 
 namespace poi {
 namespace {
@@ -12,19 +14,25 @@ namespace {
 using T = TextField;
 using C = Coord;
 
+// Every field but the raw line.
+constexpr FieldSet kWholeRecord({T::Header, T::Name, T::Remark, T::HouseNumber, T::Street, T::City, T::Extra7,
+                                 T::PostCode, T::Extra9},
+                                {C::X, C::Y, C::X2, C::Y2});
+
+constexpr std::string_view kGpxEndings[] = {".gpx"};
+constexpr std::string_view kKmlEndings[] = {".kml"};
+
 constexpr std::array kFormats = {
-    FileFormat{"dat", "DAT", {},
-               FieldSet({T::Header, T::Name, T::Remark, T::HouseNumber, T::Street, T::City, T::Extra7, T::PostCode,
-                         T::Extra9},
-                        {C::X, C::Y, C::X2, C::Y2}),
-               MakeDatReader, MakeDatWriter},
-    FileFormat{"csv", "CSV", {},
+    FileFormat{"dat", "Bin\xE4re POI-Datens\xE4tze", "DAT", {}, kWholeRecord, MakeDatReader, MakeDatWriter},
+    FileFormat{"csv", "Eine Zeile je POI: Name,Bemerkung,X,Y,PLZ,Ort,Stra\xDF" "e,Hausnummer", "CSV", {},
                FieldSet({T::Line, T::Name, T::Remark, T::HouseNumber, T::Street, T::City, T::PostCode}, {C::X, C::Y}),
                MakeCsvReader, MakeCsvWriter},
     // Street and City show although the format has no such columns: the
     // record panel has always shown them for ASC input.
-    FileFormat{"asc", "ASC", {},
+    FileFormat{"asc", "Eine Zeile je POI: X, Y, \"Name;Bemerkung\"", "ASC", {},
                FieldSet({T::Line, T::Name, T::Remark, T::Street, T::City}, {C::X, C::Y}), MakeAscReader, MakeAscWriter},
+    FileFormat{"gpx", "GPX 1.1, Wegpunkte", {}, kGpxEndings, kWholeRecord, MakeGpxReader, MakeGpxWriter},
+    FileFormat{"kml", "KML 2.2, Placemarks mit Punkt", {}, kKmlEndings, kWholeRecord, MakeKmlReader, MakeKmlWriter},
 };
 
 char FoldAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -4,6 +4,12 @@
 
 namespace poi {
 
+std::string_view TextFieldName(TextField f) {
+  constexpr std::string_view kNames[kTextFieldCount] = {"Header", "Name",   "Bemerkung",    "Hausnummer", "Strasse",
+                                                        "Stadt",  "Feld 7", "Postleitzahl", "Feld 9",     "Zeile"};
+  return kNames[static_cast<std::size_t>(f)];
+}
+
 void PoiRecord::Clear() {
   for (auto& t : texts_) t.clear();
   coords_ = {};

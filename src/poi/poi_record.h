@@ -18,6 +18,9 @@ inline constexpr std::size_t kTextFieldCount = 10;
 // The nine texts that a DAT record carries, in file order.
 inline constexpr std::size_t kDatTextCount = 9;
 
+// The German name of a text field, for messages.
+std::string_view TextFieldName(TextField f);
+
 enum class Coord : std::uint8_t { X, Y, X2, Y2 };
 inline constexpr std::size_t kCoordCount = 4;
 

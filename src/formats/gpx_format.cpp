@@ -1,0 +1,197 @@
+#include "formats/gpx_format.h"
+
+#include <string>
+#include <string_view>
+
+#include "formats/exact_number.h"
+#include "formats/fed_reader.h"
+#include "formats/map_fields.h"
+#include "formats/markup_text.h"
+#include "formats/xml_push_parser.h"
+
+namespace poi {
+namespace {
+
+constexpr std::string_view kGpxNamespace = "http://www.topografix.com/GPX/1/1";
+// GDAL passes our elements on under its own namespace, as "poi_street".
+constexpr std::string_view kForeignPrefix = "poi_";
+
+// ---- Reading --------------------------------------------------------------
+
+class GpxReader final : public FedReader, private XmlPushParser::Handler {
+ public:
+  GpxReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
+      : FedReader(in), settings_(settings), notes_(notes), builder_(settings.unmappable, notes), parser_(*this) {}
+
+ private:
+  void Feed(std::string_view block) override { parser_.Feed(block); }
+  void Finish() override { parser_.Finish(); }
+  std::uint64_t ParserLine() const override { return parser_.Line(); }
+
+  bool IsPoint(std::string_view local) const {
+    return (local == "wpt" && (settings_.gpxPoints & kGpxWaypoints)) ||
+           (local == "rtept" && (settings_.gpxPoints & kGpxRoutePoints)) ||
+           (local == "trkpt" && (settings_.gpxPoints & kGpxTrackPoints));
+  }
+
+  void StartElement(std::string_view local, std::string_view ns, const XmlAttributes& attributes) override {
+    ++depth_;
+    if (pointDepth_ == 0) {
+      if (!IsPoint(local)) return;
+      pointDepth_ = depth_;
+      builder_.Start(parser_.Line());
+      if (attributes.Find("lon", lon_) && attributes.Find("lat", lat_)) builder_.SetGeometry(lon_, lat_);
+      return;
+    }
+    if (depth_ == pointDepth_ + 1) {
+      if (local == "name") {
+        Capture(builder_.Name());
+      } else if (local == "desc") {
+        Capture(builder_.Remark());
+      } else if (local == "cmt") {
+        Capture(builder_.Comment());
+      } else if (local == "extensions") {
+        extensionsDepth_ = depth_;
+      }
+      return;
+    }
+    if (extensionsDepth_ != 0 && depth_ == extensionsDepth_ + 1) {
+      bool escaped = false;
+      std::optional<MapField> field;
+      if (ns == kPoiNamespace) {
+        field = MapFieldOfElement(local, escaped);
+      } else if (local.starts_with(kForeignPrefix)) {
+        field = MapFieldOfElement(local.substr(kForeignPrefix.size()), escaped);
+      }
+      if (field) Capture(builder_.Field(*field, escaped));
+    }
+  }
+
+  void EndElement(std::string_view, std::string_view) override {
+    if (depth_ == captureDepth_) captured_ = nullptr, captureDepth_ = 0;
+    if (depth_ == extensionsDepth_) extensionsDepth_ = 0;
+    if (depth_ == pointDepth_) {
+      pointDepth_ = 0;
+      if (builder_.Finish(NextRecord(), settings_)) {
+        Queue(builder_.line());
+      } else {
+        notes_.CountSkipped();
+      }
+    }
+    --depth_;
+  }
+
+  void Characters(std::string_view text) override {
+    if (captured_ != nullptr && depth_ == captureDepth_) captured_->append(text);
+  }
+
+  void Capture(std::string& slot) {
+    slot.clear();
+    captured_ = &slot;
+    captureDepth_ = depth_;
+  }
+
+  const FormatSettings settings_;
+  RunNotes& notes_;
+  MapRecordBuilder builder_;
+  XmlPushParser parser_;
+  int depth_ = 0;
+  int pointDepth_ = 0;
+  int extensionsDepth_ = 0;
+  int captureDepth_ = 0;
+  std::string* captured_ = nullptr;
+  std::string lon_, lat_;
+};
+
+// ---- Writing --------------------------------------------------------------
+
+class GpxWriter final : public RecordWriter {
+ public:
+  explicit GpxWriter(OutputFile& out) : out_(out) {}
+
+  void Begin(const FormatSettings&) override {
+    out_.Buffer().append(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<gpx version=\"1.1\" creator=\"poiconv\" xmlns=\"")
+        .append(kGpxNamespace)
+        .append("\" xmlns:poi=\"")
+        .append(kPoiNamespace)
+        .append(
+            "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd\">\n");
+  }
+
+  void Write(const PoiRecord& record, const FormatSettings& settings) override {
+    const MapPosition position = MapPositionOf(record, settings.outputCoordForm);
+    if (!position.valid) ThrowNoPosition(position, "GPX");
+    fields_.Build(record, settings.outputCoordForm, true);
+
+    std::string& b = out_.Buffer();
+    b += "<wpt lat=\"";
+    AppendExactDecimal(b, position.lat);
+    b += "\" lon=\"";
+    AppendExactDecimal(b, position.lon);
+    b += "\">";
+    const std::string& name = record.text(TextField::Name);
+    const std::string& remark = record.text(TextField::Remark);
+    Element(b, "name", name);
+    Element(b, "cmt", remark);
+    Element(b, "desc", remark);
+    const bool nameExact = HasXmlForbidden(name), remarkExact = HasXmlForbidden(remark);
+    if (fields_.begin() != fields_.end() || nameExact || remarkExact) {
+      b += "<extensions>";
+      if (nameExact) Own(b, InfoOf(MapField::Name), name);
+      if (remarkExact) Own(b, InfoOf(MapField::Remark), remark);
+      for (const MapFieldValue& v : fields_) Own(b, *v.info, v.text);
+      b += "</extensions>";
+    }
+    b += "</wpt>\n";
+    out_.RecordDone();
+  }
+
+  void End(const FormatSettings&) override {
+    out_.Buffer() += "</gpx>\n";
+  }
+
+ private:
+  static void Element(std::string& b, std::string_view tag, std::string_view text) {
+    if (text.empty()) return;
+    b.append("<").append(tag).append(">");
+    AppendXmlText(b, text);
+    b.append("</").append(tag).append(">");
+  }
+
+  // One of our elements; a text that XML cannot carry goes escaped.
+  void Own(std::string& b, const MapFieldInfo& f, std::string_view text) {
+    const bool escape = !f.number && HasXmlForbidden(text);
+    b.append("<poi:").append(f.element);
+    if (escape) b.append(kEscapedSuffix);
+    b += '>';
+    if (escape) {
+      escaped_.clear();
+      AppendEscapedControls(escaped_, text);
+      AppendXmlText(b, escaped_);
+    } else {
+      AppendXmlText(b, text);
+    }
+    b.append("</poi:").append(f.element);
+    if (escape) b.append(kEscapedSuffix);
+    b += '>';
+  }
+
+  OutputFile& out_;
+  MapFieldList fields_;
+  std::string escaped_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordReader> MakeGpxReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
+  return std::make_unique<GpxReader>(in, settings, notes);
+}
+
+std::unique_ptr<RecordWriter> MakeGpxWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
+  return std::make_unique<GpxWriter>(out);
+}
+
+}  // namespace poi

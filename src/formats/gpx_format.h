@@ -1,0 +1,18 @@
+#pragma once
+// GPX 1.1: each POI a waypoint (<wpt>) with name, comment and description,
+// and the rest of the record in flat elements of our namespace inside
+// <extensions>. Route and track points are read when asked for.
+
+#include <memory>
+
+#include "formats/input_file.h"
+#include "formats/output_file.h"
+#include "formats/record_io.h"
+#include "formats/run_notes.h"
+
+namespace poi {
+
+std::unique_ptr<RecordReader> MakeGpxReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
+std::unique_ptr<RecordWriter> MakeGpxWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);
+
+}  // namespace poi

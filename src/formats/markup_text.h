@@ -1,0 +1,35 @@
+#pragma once
+// Texts of the record written into XML and JSON: Windows-1252 in, UTF-8 out,
+// with the escapes each syntax needs. XML 1.0 cannot hold most control
+// characters at all; those are written as '?', and the caller keeps the
+// exact text elsewhere (see EscapeControls).
+
+#include <string>
+#include <string_view>
+
+namespace poi {
+
+// True when the text holds a character that XML 1.0 cannot carry: a control
+// character other than tab, LF and CR.
+bool HasXmlForbidden(std::string_view cp1252);
+
+// Appends character data: & < > escaped, CR as a character reference (a
+// parser turns a literal CR into LF), forbidden controls as '?'.
+void AppendXmlText(std::string& out, std::string_view cp1252);
+
+// The same for an attribute value in double quotes, where " and the blanks
+// tab, LF and CR need references too.
+void AppendXmlAttribute(std::string& out, std::string_view cp1252);
+
+// Appends a JSON string, quotes included.
+void AppendJsonString(std::string& out, std::string_view cp1252);
+
+// The exact text in a form that XML can carry: each control character and
+// each '%' as %XX (two upper-case hex digits). Everything else stays.
+void AppendEscapedControls(std::string& out, std::string_view cp1252);
+
+// Undoes AppendEscapedControls in place. A '%' not followed by two hex
+// digits stays as it is.
+void UnescapeControls(std::string& text);
+
+}  // namespace poi

@@ -1,0 +1,71 @@
+#pragma once
+// libxml2's SAX2 push parser, fed block by block and set up for files from
+// strangers: no network, no DTD loading, no entity declarations (so neither
+// external entities nor entity expansion can reach a file or blow up
+// memory), and no substitution of entities. Its callbacks reach a Handler;
+// a failure, the parser's or a handler's, becomes one PoiError in German
+// with the line where it arose.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace poi {
+
+// The attributes of a start tag.
+class XmlAttributes {
+ public:
+  XmlAttributes(const unsigned char** attributes, int count) : attributes_(attributes), count_(count) {}
+  // The value of the attribute with this local name, whatever its
+  // namespace; false when there is none.
+  bool Find(std::string_view local, std::string& value) const;
+
+ private:
+  const unsigned char** attributes_;
+  int count_;
+};
+
+class XmlPushParser {
+ public:
+  class Handler {
+   public:
+    virtual ~Handler() = default;
+    // `ns` is the namespace URI, empty when there is none.
+    virtual void StartElement(std::string_view local, std::string_view ns, const XmlAttributes& attributes) = 0;
+    virtual void EndElement(std::string_view local, std::string_view ns) = 0;
+    // Character data, in pieces; CDATA sections included.
+    virtual void Characters(std::string_view text) = 0;
+  };
+
+  explicit XmlPushParser(Handler& handler);
+  ~XmlPushParser();
+  XmlPushParser(const XmlPushParser&) = delete;
+  XmlPushParser& operator=(const XmlPushParser&) = delete;
+
+  // Parses the next block. Throws PoiError, or whatever a handler threw.
+  void Feed(std::string_view block);
+  // The end of the input: throws when the document is not complete.
+  void Finish();
+  // The line the parser has reached, or where it failed.
+  std::uint64_t Line() const;
+
+ private:
+  static void OnStart(void* self, const unsigned char* local, const unsigned char* prefix, const unsigned char* uri,
+                      int nbNamespaces, const unsigned char** namespaces, int nbAttributes, int nbDefaulted,
+                      const unsigned char** attributes);
+  static void OnEnd(void* self, const unsigned char* local, const unsigned char* prefix, const unsigned char* uri);
+  static void OnCharacters(void* self, const unsigned char* text, int length);
+  static void OnEntityDeclaration(void* self, const unsigned char* name, int type, const unsigned char* publicId,
+                                  const unsigned char* systemId, unsigned char* content);
+  static void OnError(void* self, void* error);
+  void Stop(std::exception_ptr failure);
+  void Parse(const char* data, int size, bool last);
+
+  Handler& handler_;
+  void* context_ = nullptr;  // xmlParserCtxtPtr
+  std::exception_ptr failure_;
+  std::uint64_t failureLine_ = 0;
+};
+
+}  // namespace poi
