@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_in_process.h"
+#include "formats/format_table.h"
 #include "poiconv_runner.h"
 #include "test_util.h"
 
@@ -103,7 +104,12 @@ TEST_F(Cli, UsageErrorsNameTheProblem) {
       {{"a.csv", "b.dat", "c.dat"}, "poiconv: erwartet werden genau EINGABE und AUSGABE"},
       {{"--show"}, "poiconv: --show erwartet genau eine EINGABE"},
       {{"--bogus", "a.csv", "b.dat"}, "poiconv: unbekannte Option: --bogus"},
-      {{"--from", "xls", "a.csv", "b.dat"}, "poiconv: ungültiger Wert für --from: 'xls' (erlaubt: dat, csv, asc)"},
+      {{"--from", "xls", "a.csv", "b.dat"},
+       "poiconv: ungültiger Wert für --from: 'xls' (erlaubt: " + FormatNameList(false) + ")"},
+      {{"--gpx-points", "wpt,poi", "a.gpx", "b.dat"},
+       "poiconv: ungültiger Wert für --gpx-points: 'wpt,poi' (erlaubt: wpt, rtept, trkpt, durch Kommas getrennt)"},
+      {{"--unmappable", "drop", "a.gpx", "b.dat"},
+       "poiconv: ungültiger Wert für --unmappable: 'drop' (erlaubt: error, replace, translit)"},
       {{"--region", "europe", "a.csv", "b.dat"}, "poiconv: ungültiger Wert für --region: 'europe' (erlaubt: all, germany)"},
       {{"--separator", ",", "a.csv", "b.asc"}, "poiconv: ungültiger Wert für --separator: ',' (erlaubt: ';', '/')"},
       {{"a.csv", "--to"}, "poiconv: Option --to erwartet einen Wert"},
@@ -126,8 +132,14 @@ TEST_F(Cli, HelpListsTheFormatsOfTheTable) {
   CliResult r = RunCliIn(dir, {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("poiconv [OPTIONEN] EINGABE AUSGABE"), std::string::npos);
-  EXPECT_NE(r.out.find("\n  --from dat|csv|asc"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n  --to dat|csv|asc"), std::string::npos) << r.out;
+  const std::size_t formats = r.out.find("\nFormate (FORMAT):\n");
+  ASSERT_NE(formats, std::string::npos) << r.out;
+  for (const FileFormat& f : FileFormats()) {
+    EXPECT_NE(r.out.find("\n  " + std::string(f.key) + " ", formats), std::string::npos) << f.key;
+  }
+  EXPECT_NE(r.out.find("  dat                              Binäre POI-Datensätze (*.dat; lesen und schreiben)\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("(*.gpx; lesen und schreiben)"), std::string::npos);
 }
 
 TEST_F(Cli, SameFileIsRefused) {
