@@ -107,7 +107,7 @@ TEST_F(Cli, UsageErrorsNameTheProblem) {
       {{"--from", "xls", "a.csv", "b.dat"},
        "poiconv: ungültiger Wert für --from: 'xls' (erlaubt: " + FormatNameList(false) + ")"},
       {{"--gpx-points", "wpt,poi", "a.gpx", "b.dat"},
-       "poiconv: ungültiger Wert für --gpx-points: 'wpt,poi' (erlaubt: wpt, rtept, trkpt, durch Kommas getrennt)"},
+       "poiconv: ungültiger Wert für --gpx-points: 'poi' (erlaubt: wpt, rtept, trkpt, durch Kommas getrennt)"},
       {{"--unmappable", "drop", "a.gpx", "b.dat"},
        "poiconv: ungültiger Wert für --unmappable: 'drop' (erlaubt: error, replace, translit)"},
       {{"--region", "europe", "a.csv", "b.dat"}, "poiconv: ungültiger Wert für --region: 'europe' (erlaubt: all, germany)"},
