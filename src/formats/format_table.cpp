@@ -5,6 +5,7 @@
 #include "formats/asc_format.h"
 #include "formats/csv_format.h"
 #include "formats/dat_format.h"
+#include "formats/geojson_format.h"
 #include "formats/gpx_format.h"
 #include "formats/kml_format.h"
 
@@ -21,6 +22,8 @@ constexpr FieldSet kWholeRecord({T::Header, T::Name, T::Remark, T::HouseNumber, 
 
 constexpr std::string_view kGpxEndings[] = {".gpx"};
 constexpr std::string_view kKmlEndings[] = {".kml"};
+constexpr std::string_view kGeoJsonEndings[] = {".geojson", ".json"};
+constexpr std::string_view kGeoJsonSeqEndings[] = {".geojsonl", ".geojsons", ".ndjson"};
 
 constexpr std::array kFormats = {
     FileFormat{"dat", "Bin\xE4re POI-Datens\xE4tze", "DAT", {}, kWholeRecord, MakeDatReader, MakeDatWriter},
@@ -33,6 +36,10 @@ constexpr std::array kFormats = {
                FieldSet({T::Line, T::Name, T::Remark, T::Street, T::City}, {C::X, C::Y}), MakeAscReader, MakeAscWriter},
     FileFormat{"gpx", "GPX 1.1, Wegpunkte", {}, kGpxEndings, kWholeRecord, MakeGpxReader, MakeGpxWriter},
     FileFormat{"kml", "KML 2.2, Placemarks mit Punkt", {}, kKmlEndings, kWholeRecord, MakeKmlReader, MakeKmlWriter},
+    FileFormat{"geojson", "GeoJSON-FeatureCollection (RFC 7946)", {}, kGeoJsonEndings, kWholeRecord, MakeGeoJsonReader,
+               MakeGeoJsonWriter},
+    FileFormat{"geojsonseq", "GeoJSON-Textfolge (RFC 8142), ein Feature je Zeile", {}, kGeoJsonSeqEndings,
+               kWholeRecord, MakeGeoJsonSeqReader, MakeGeoJsonSeqWriter},
 };
 
 char FoldAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
