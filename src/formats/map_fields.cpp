@@ -115,7 +115,7 @@ void MapFieldList::AddNumber(MapField f, double value) {
   Add(f, text);
 }
 
-void MapFieldList::Build(const PoiRecord& record, CoordForm form, bool positionValid) {
+void MapFieldList::Build(const PoiRecord& record, CoordForm form, bool positionValid, bool positionExact) {
   count_ = 0;
   for (MapField f : {MapField::Street, MapField::HouseNumber, MapField::PostCode, MapField::City}) {
     const std::string& text = record.text(InfoOf(f).text);
@@ -133,7 +133,7 @@ void MapFieldList::Build(const PoiRecord& record, CoordForm form, bool positionV
   if (form == CoordForm::Mercator) {
     AddNumber(MapField::MercatorX, record.x());
     AddNumber(MapField::MercatorY, record.y());
-  } else if (!positionValid) {
+  } else if (!positionValid || !positionExact) {
     AddNumber(MapField::X, record.x());
     AddNumber(MapField::Y, record.y());
   }
@@ -149,6 +149,14 @@ void MapRecordBuilder::SetGeometry(std::string_view lon, std::string_view lat) {
   lon_.assign(lon);
   lat_.assign(lat);
   hasGeometry_ = true;
+  geometryIsNumber_ = false;
+}
+
+void MapRecordBuilder::SetGeometry(double lon, double lat) {
+  lonNumber_ = lon;
+  latNumber_ = lat;
+  hasGeometry_ = true;
+  geometryIsNumber_ = true;
 }
 
 void MapRecordBuilder::Decode(std::string_view utf8, TextField field, std::string& out) {
@@ -180,12 +188,21 @@ std::optional<double> MapRecordBuilder::Number(MapField f) {
 bool MapRecordBuilder::Finish(PoiRecord& record, const FormatSettings& settings) {
   // The position first: without one the element is no POI.
   std::optional<double> lon, lat;
-  if (hasGeometry_) {
+  if (hasGeometry_ && geometryIsNumber_) {
+    lon = lonNumber_;
+    lat = latNumber_;
+  } else if (hasGeometry_) {
     lon = ParseCoordinate(lon_);
     lat = ParseCoordinate(lat_);
   }
   const std::optional<double> mx = Number(MapField::MercatorX), my = Number(MapField::MercatorY);
   const std::optional<double> ex = Number(MapField::X), ey = Number(MapField::Y);
+  // Our exact X and Y beside a geometry that rounds them, unless the point
+  // was moved in another tool since.
+  if (lon && ex && ey && std::fabs(*ex - *lon) <= kAgreementDegrees && std::fabs(*ey - *lat) <= kAgreementDegrees) {
+    lon = ex;
+    lat = ey;
+  }
   double x, y;
   if (settings.inputCoordForm == CoordForm::Mercator) {
     // Our metres, unless the point was moved in another tool since.

@@ -91,7 +91,9 @@ struct MapFieldValue {
 // its standard places can hold them.
 class MapFieldList {
  public:
-  void Build(const PoiRecord& record, CoordForm form, bool positionValid);
+  // positionExact: whether the geometry gives back X and Y bit for bit (OSM
+  // keeps seven decimals); when not, the exact X and Y go along.
+  void Build(const PoiRecord& record, CoordForm form, bool positionValid, bool positionExact = true);
   const MapFieldValue* begin() const { return values_; }
   const MapFieldValue* end() const { return values_ + count_; }
 
@@ -127,6 +129,8 @@ class MapRecordBuilder {
   }
   // The geometry's longitude and latitude as written in the file.
   void SetGeometry(std::string_view lon, std::string_view lat);
+  // The same where the file holds numbers.
+  void SetGeometry(double lon, double lat);
   bool hasGeometry() const { return hasGeometry_; }
 
   // Fills the cleared record. False when there is no position at all; the
@@ -154,7 +158,9 @@ class MapRecordBuilder {
   std::string slots_[kSlotCount];
   std::uint64_t present_ = 0;
   std::string lon_, lat_;
+  double lonNumber_ = 0, latNumber_ = 0;
   bool hasGeometry_ = false;
+  bool geometryIsNumber_ = false;
   std::uint64_t line_ = 0;
   std::string text_;
 };
