@@ -31,6 +31,8 @@
 #include "formats/map_fields.h"
 #include "formats/osm_format.h"
 #include "formats/osm_tag_filter.h"
+#include "formats/osm_tags.h"
+#include "formats/osm_xml_reader.h"
 #include "formats/scratch_file.h"
 #include "poi/errors.h"
 
@@ -43,33 +45,15 @@ using NegativeLocationIndex = osmium::index::map::SparseMemArray<osmium::unsigne
 using LocationsForWays = osmium::handler::NodeLocationsForWays<LocationIndex, NegativeLocationIndex>;
 using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
 
-// The remark of a POI without a description: the first of these tags that
-// it carries, as "key=value".
-constexpr std::string_view kRemarkKeys[] = {"amenity", "shop", "tourism", "leisure", "office", "craft", "historic"};
-constexpr int kNoRemarkKey = static_cast<int>(std::size(kRemarkKeys));
-
-int RemarkKeyRank(std::string_view key) {
-  for (int i = 0; i < kNoRemarkKey; ++i) {
-    if (kRemarkKeys[i] == key) return i;
-  }
-  return kNoRemarkKey;
-}
-
-// "n123", "w45", "r6": an object as OSM tools name it.
+// "n123": an object as OSM tools name it.
 std::string ObjectName(osmium::item_type type, osmium::object_id_type id) {
-  return std::string(1, osmium::item_type_to_char(type)).append(std::to_string(id));
-}
-
-// libosmium's English texts go into our Windows-1252 messages as ASCII.
-std::string AsciiDetail(std::string_view text) {
-  std::string out;
-  for (char c : text) out += static_cast<unsigned char>(c) < 0x80 && c != '\n' ? c : '?';
-  return out;
+  return OsmObjectName(osmium::item_type_to_char(type), id);
 }
 
 // The file's variant from its first bytes: libosmium would go by the name,
 // which --from osm leaves open.
 const char* FormatOfContent(std::string_view head) {
+  if (head.empty()) return "";
   if (head.starts_with("\x1F\x8B")) return "osm.gz";
   if (head.starts_with("BZh")) return "osm.bz2";
   if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
@@ -133,20 +117,13 @@ class OsmReader final : public RecordReader {
 
  private:
   void Open() {
-    std::string path = in_.path();
-    if (path.empty()) {
-      // Standard input cannot be looked at before libosmium reads it; the
-      // streamed form is PBF.
-      file_ = osmium::io::File("-", "pbf");
-    } else {
-      if (in_.AtEnd()) {
-        finished_ = true;  // an empty file holds no POI
-        return;
-      }
-      // libosmium reads "-" as standard input.
-      if (path == "-") path = "./-";
-      file_ = osmium::io::File(path, FormatOfContent(in_.Available()));
+    if (in_.AtEnd()) {
+      finished_ = true;  // an empty file holds no POI
+      return;
     }
+    // libosmium reads "-" as standard input.
+    const std::string path = in_.path() == "-" ? "./-" : in_.path();
+    file_ = osmium::io::File(path, FormatOfContent(in_.Available()));
     if (areas_) {
       manager_.emplace(osmium::area::Assembler::config_type{}, OsmiumFilterOf(filter_));
       // A failure in the first pass waits: the second pass reaches it too,
@@ -240,26 +217,7 @@ class OsmReader final : public RecordReader {
 
   void Fill(const osmium::OSMObject& object, PoiRecord& record, const FormatSettings& settings) {
     builder_.Start(0);
-    const osmium::Tag* remarkTag = nullptr;
-    int remarkRank = kNoRemarkKey;
-    for (const osmium::Tag& tag : object.tags()) {
-      const std::string_view key = tag.key();
-      bool escaped = false;
-      if (key == kOsmNameKey) {
-        builder_.Name().assign(tag.value());
-      } else if (key == kOsmDescriptionKey) {
-        builder_.Remark().assign(tag.value());
-      } else if (const std::optional<MapField> field = MapFieldOfKey(key, escaped)) {
-        builder_.Field(*field, escaped).assign(tag.value());
-      } else if (const int rank = RemarkKeyRank(key); rank < remarkRank) {
-        remarkRank = rank;
-        remarkTag = &tag;
-      }
-    }
-    // The builder takes its comment for the remark when there is no
-    // description.
-    if (remarkTag != nullptr) builder_.Comment().assign(remarkTag->key()).append("=").append(remarkTag->value());
-
+    TakeOsmTags(object.tags(), builder_);
     if (object.type() == osmium::item_type::node) {
       const osmium::Location location = static_cast<const osmium::Node&>(object).location();
       builder_.SetGeometry(location.lon(), location.lat());
@@ -299,19 +257,19 @@ class OsmReader final : public RecordReader {
       throw;
     } catch (const osmium::xml_error& e) {
       line_ = e.line;
-      throw PoiError("Fehlerhaftes OSM-XML" + Reached() + " (" + AsciiDetail(e.what()) + ")");
+      throw PoiError("Fehlerhaftes OSM-XML" + Reached() + " (" + AsciiForMessage(e.what()) + ")");
     } catch (const osmium::pbf_error& e) {
-      throw PoiError("Fehlerhafte OSM-PBF-Datei" + Reached() + " (" + AsciiDetail(e.what()) + ")");
+      throw PoiError("Fehlerhafte OSM-PBF-Datei" + Reached() + " (" + AsciiForMessage(e.what()) + ")");
     } catch (const osmium::format_version_error& e) {
-      throw PoiError("OSM-Datei in einer nicht unterst\xFCtzten Version" + Reached() + " (" + AsciiDetail(e.what()) +
+      throw PoiError("OSM-Datei in einer nicht unterst\xFCtzten Version" + Reached() + " (" + AsciiForMessage(e.what()) +
                      ")");
     } catch (const std::system_error& e) {
       if (e.code().category() == std::system_category() || e.code().category() == std::generic_category()) {
         ThrowIoError(e.code().value(), in_.path());
       }
-      throw PoiError("Fehler beim Lesen der OSM-Datei" + Reached() + " (" + AsciiDetail(e.what()) + ")");
+      throw PoiError("Fehler beim Lesen der OSM-Datei" + Reached() + " (" + AsciiForMessage(e.what()) + ")");
     } catch (const std::exception& e) {
-      throw PoiError("Fehler beim Lesen der OSM-Datei" + Reached() + " (" + AsciiDetail(e.what()) + ")");
+      throw PoiError("Fehler beim Lesen der OSM-Datei" + Reached() + " (" + AsciiForMessage(e.what()) + ")");
     }
   }
 
@@ -348,6 +306,15 @@ class OsmReader final : public RecordReader {
 }  // namespace
 
 std::unique_ptr<RecordReader> MakeOsmReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
+  const std::string_view variant = FormatOfContent(in.AtEnd() ? std::string_view() : in.Available());
+  if (variant == "osm" && !settings.osmAreas) return MakeOsmXmlNodeReader(in, settings, notes);
+  // libosmium reads files by name; what it would read from standard input
+  // is already in our buffer.
+  if (in.path().empty() && !variant.empty()) {
+    throw PoiError(variant == "osm" ? "--osm-areas braucht die OSM-Daten als Datei, nicht von der Standardeingabe"
+                                    : "Von der Standardeingabe wird nur OSM-XML gelesen; PBF und komprimierte "
+                                      "Dateien bitte als Datei angeben");
+  }
   return std::make_unique<OsmReader>(in, settings, notes);
 }
 
