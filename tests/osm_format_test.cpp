@@ -16,6 +16,7 @@
 #include "formats/osm_tag_filter.h"
 #include "formats/output_file.h"
 #include "formats/run_notes.h"
+#include "poiconv_runner.h"
 #include "poi/errors.h"
 #include "poi/poi_record.h"
 #include "test_util.h"
@@ -337,6 +338,26 @@ TEST_F(Osm, EmptyAndMissingFiles) {
   r = Convert({"missing.osm.pbf", "out.csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "poiconv: missing.osm.pbf: Datei nicht gefunden\n");
+}
+
+TEST_F(Osm, StandardInputTakesXmlOnly) {
+  WriteFile(dir / "in.osm", kMixedNodes);
+  ASSERT_EQ(Convert({"in.osm", "in.osm.pbf"}).status, 0);
+  test::Result r = test::RunPoiconv(dir, {"--from", "osm", "--to", "csv", "-", "-"}, kMixedNodes);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Names(r.out), (std::vector<std::string>{"Tanke", "Museum", "Hotel"}));
+  // XML written to standard output, read back from standard input.
+  r = test::RunPoiconv(dir, {"--to", "osm", "in.osm", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
+  r = test::RunPoiconv(dir, {"--from", "osm", "--to", "csv", "-", "-"}, r.out);
+  EXPECT_EQ(Names(r.out), (std::vector<std::string>{"Tanke", "Museum", "Hotel"}));
+
+  r = test::RunPoiconv(dir, {"--from", "osm", "--to", "csv", "-", "-"}, "", "in.osm.pbf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "poiconv: Von der Standardeingabe wird nur OSM-XML gelesen; PBF und komprimierte Dateien bitte als "
+            "Datei angeben\n");
 }
 
 // ---- Writing and the round trip -------------------------------------------
