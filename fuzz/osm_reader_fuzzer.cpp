@@ -1,9 +1,10 @@
 // Any bytes as an .osm file, read as the run reads it, record by record
 // until the end or the first error. The first byte chooses the read buffer's
-// size, the policy for characters beyond Windows-1252, the tag filter and
-// whether areas are read (through libosmium) or nodes only (through our XML
-// reader). Each POI read must lie on the globe, and one with a name must
-// come back bit for bit from the OSM writer and reader.
+// size, the policy for characters beyond Windows-1252 and the tag filter.
+// The XML goes through our own node reader; the areas, libosmium's work with
+// threads that take milliseconds to hand over, are left to the tests. Each
+// POI read must lie on the globe, and one with a name must come back bit for
+// bit from the OSM writer and reader.
 
 #include <bit>
 #include <cmath>
@@ -83,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   poi::FormatSettings settings;
   settings.unmappable = static_cast<poi::Unmappable>((choice >> 3) % 3);
   if (choice & 0x20) settings.osmTags = "amenity=*,shop=bakery|kiosk";
-  settings.osmAreas = (choice & 0xC0) == 0xC0;
   poi::RunNotes notes;
 
   PoiRecord record;
