@@ -330,6 +330,21 @@ TEST_F(Osm, CutPbfEndsTheRunAfterThePoisBeforeIt) {
   EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
 }
 
+TEST_F(Osm, CompressedXmlIsReadButNotWritten) {
+  WriteFile(dir / "in.osm", kMixedNodes);
+  ASSERT_EQ(std::system(("gzip -c " + test::Quote(dir / "in.osm") + " > " + test::Quote(dir / "in.osm.gz")).c_str()), 0);
+  ASSERT_EQ(std::system(("bzip2 -c " + test::Quote(dir / "in.osm") + " > " + test::Quote(dir / "in.dat")).c_str()), 0);
+  for (const char* in : {"in.osm.gz", "in.dat"}) {
+    // The content decides, whatever the name says.
+    const CliResult r = Convert({"--from", "osm", in, "out.csv"});
+    ASSERT_EQ(r.status, 0) << in << ": " << r.err;
+    EXPECT_EQ(Names(ReadFile(dir / "out.csv")), (std::vector<std::string>{"Tanke", "Museum", "Hotel"})) << in;
+  }
+  const CliResult r = Convert({"in.osm", "out.osm.bz2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "poiconv: OSM wird als .osm oder .osm.pbf geschrieben, nicht komprimiert\n");
+}
+
 TEST_F(Osm, EmptyAndMissingFiles) {
   WriteFile(dir / "empty.osm", "");
   CliResult r = Convert({"empty.osm", "out.csv"});

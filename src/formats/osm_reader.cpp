@@ -7,6 +7,12 @@
 // then nodes and ways, the node locations going into an index in a scratch
 // file, from which every way gets its outline.
 
+// GCC 12 warns falsely inside libosmium's area assembler, where it copies a
+// relation's user name through a pointer the compiler cannot follow.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>

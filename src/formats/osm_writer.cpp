@@ -15,6 +15,7 @@
 #include <osmium/osm/types.hpp>
 #include <osmium/thread/pool.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <future>
@@ -188,6 +189,16 @@ class OsmWriter final : public RecordWriter {
 }  // namespace
 
 std::unique_ptr<RecordWriter> MakeOsmWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
+  // Compressed XML would need its own compressor; the name must not promise
+  // what the file is not.
+  const std::string& path = out.path();
+  for (std::string_view ending : {".gz", ".bz2"}) {
+    if (path.size() >= ending.size() && std::equal(ending.rbegin(), ending.rend(), path.rbegin(), [](char a, char b) {
+          return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+        })) {
+      throw PoiError("OSM wird als .osm oder .osm.pbf geschrieben, nicht komprimiert");
+    }
+  }
   return std::make_unique<OsmWriter>(out);
 }
 
