@@ -248,6 +248,24 @@ TEST_F(Osm, AreasBecomePointsInside) {
   r = Convert({"--osm-areas", "--osm-tags", "leisure=park", "in.osm", "park.csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir / "park.csv"), "Park,leisure=park,24.00000,22.00000,,,,\r\n");
+
+  // An error in an area names the way or relation.
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* object;
+  } cases[] = {{"v='Quadrat'", "v='Quadrat \xE2\x86\x92'", "w101"}, {"v='Park'", "v='Park \xE2\x86\x92'", "r300"}};
+  for (const Case& c : cases) {
+    std::string text = kAreas;
+    text.replace(text.find(c.from), std::string_view(c.from).size(), c.to);
+    WriteFile(dir / "bad.osm", text);
+    r = Convert({"--osm-areas", "bad.osm", "bad.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Zeichen U+2192 im Feld Name hat keine Entsprechung in Windows-1252 (OSM-Objekt " +
+                         std::string(c.object) + ")"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 TEST_F(Osm, AreasLeaveNoScratchFilesBehind) {

@@ -118,7 +118,11 @@ class OsmReader final : public RecordReader {
   std::uint64_t LineNumber() const override { return line_; }
 
   void End() override {
-    if (reader_) reader_->close();
+    try {
+      if (reader_) reader_->close();
+    } catch (...) {
+      ThrowTranslated();
+    }
   }
 
  private:
