@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli_in_process.h"
 #include "formats/area_point.h"
 #include "formats/dat_format.h"
+#include "formats/osm_coordinate.h"
 #include "formats/osm_tag_filter.h"
 #include "formats/output_file.h"
 #include "formats/run_notes.h"
@@ -145,6 +147,43 @@ TEST_F(Osm, BadFilterIsAUsageError) {
   EXPECT_EQ(r.err,
             "poiconv: --osm-tags: 'amenity' ist nicht Schlüssel=Wert (Wert * für jeden, Werte mit | getrennt)\n"
             "Hilfe: poiconv --help\n");
+}
+
+TEST(OsmCoordinate, TextToSevenDecimals) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> units;
+  } cases[] = {
+      {"48.1374", 481374000},
+      {"-11.5", -115000000},
+      {"0", 0},
+      {"-0", 0},
+      {".5", 5000000},
+      {"5.", 50000000},
+      {"0.00000005", 1},          // half a unit rounds away from zero
+      {"-0.00000005", -1},
+      {"0.000000049999", 0},
+      {"12.345678949", 123456789},
+      {"1.5e1", 150000000},
+      {"15e-1", 15000000},
+      {"0.0001e3", 1000000},
+      {"1e-100000000000", 0},
+      {"214.7483647", 2147483647},
+      {"-214.7483647", -2147483647},
+      {"214.7483648", std::nullopt},  // beyond 32 bits
+      {"48.9876e543", std::nullopt},  // found by fuzzing: libosmium's parser overflowed here
+      {"1e99999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"+1", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+5", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1 ", std::nullopt},
+      {"abc", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseOsmCoordinate(c.text), c.units) << c.text;
 }
 
 // ---- How tags fill the record -------------------------------------------

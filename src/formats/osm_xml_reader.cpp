@@ -3,12 +3,14 @@
 #include <osmium/osm/location.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/fed_reader.h"
 #include "formats/map_fields.h"
+#include "formats/osm_coordinate.h"
 #include "formats/osm_tag_filter.h"
 #include "formats/osm_tags.h"
 #include "formats/xml_push_parser.h"
@@ -95,16 +97,14 @@ class OsmXmlNodeReader final : public FedReader, private XmlPushParser::Handler 
       notes_.CountSkipped();
       return;
     }
-    // libosmium's reading of the digits, so that XML and PBF give the same
-    // doubles.
-    osmium::Location location;
-    try {
-      location.set_lon(lon_.c_str());
-      location.set_lat(lat_.c_str());
-    } catch (const osmium::invalid_location&) {
+    // OSM's fixed point, as libosmium reads it, so that XML and PBF give the
+    // same doubles.
+    const std::optional<std::int32_t> x = ParseOsmCoordinate(lon_), y = ParseOsmCoordinate(lat_);
+    if (!x || !y) {
       throw PoiError("L\xE4nge/Breite '" + AsciiForMessage(lon_) + "'/'" + AsciiForMessage(lat_) +
                      "' ist keine OSM-Koordinate");
     }
+    const osmium::Location location{*x, *y};
     if (!location.valid()) {
       notes_.CountSkipped();
       return;
