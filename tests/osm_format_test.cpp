@@ -528,6 +528,25 @@ TEST_F(Osm, PositionsOutsideTheGlobeAreRefused) {
   EXPECT_TRUE(xml.ends_with("</node>\n</osm>\n")) << "the file before the error is whole";
 }
 
+TEST_F(Osm, TextsUpTo1024BytesOfUtf8) {
+  // 'ä' takes two bytes in UTF-8.
+  WriteDat(dir / "in.dat", {Record(std::string(512, '\xE4'), 1, 2), Record(std::string(513, '\xE4'), 1, 2)});
+  const CliResult r = Convert({"in.dat", "out.osm.pbf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "poiconv: Datensatz 2: Text im Feld Name ist als UTF-8 1026 Bytes lang; ein OSM-Tag fasst höchstens "
+            "1024\n");
+  ASSERT_EQ(Convert({"out.osm.pbf", "back.csv"}).status, 0);
+  EXPECT_EQ(Names(ReadFile(dir / "back.csv")), std::vector<std::string>{std::string(512, '\xE4')});
+}
+
+TEST_F(Osm, WriteErrorsAreReported) {
+  WriteFile(dir / "in.osm", kMixedNodes);
+  const CliResult r = Convert({"--to", "osm", "in.osm", "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "poiconv: /dev/full: Zu wenig Speicherplatz\n");
+}
+
 TEST_F(Osm, MercatorRoundTrip) {
   WriteDat(dir / "in.dat", {Record("Mitte", 1281000.5, 6131000.25), Record("Null", 0, 0)});
   ASSERT_EQ(Convert({"--input-coords", "mercator", "--output-coords", "mercator", "in.dat", "m.osm.pbf"}).status, 0);
