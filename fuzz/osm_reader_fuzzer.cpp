@@ -1,10 +1,11 @@
-// Any bytes as an .osm file, read as the run reads it, record by record
-// until the end or the first error. The first byte chooses the read buffer's
-// size, the policy for characters beyond Windows-1252 and the tag filter.
-// The XML goes through our own node reader; the areas, libosmium's work with
-// threads that take milliseconds to hand over, are left to the tests. Each
-// POI read must lie on the globe, and one with a name must come back bit for
-// bit from the OSM writer and reader.
+// Any bytes that start like XML, as an .osm file, read as the run reads it,
+// record by record until the end or the first error. The first byte chooses
+// the read buffer's size, the policy for characters beyond Windows-1252 and
+// the tag filter. Only XML is fed, through our own node reader; areas,
+// compressed files and PBF, libosmium's work with worker threads that take
+// milliseconds to hand over, are left to the tests. Each POI read must lie
+// on the globe, and one with a name must come back bit for bit from the OSM
+// writer and reader.
 
 #include <bit>
 #include <cmath>
@@ -74,6 +75,13 @@ void CheckWrittenNode(const PoiRecord& record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  // Only what reads as XML: other bytes go to libosmium's PBF and gzip
+  // readers, whose worker threads are libosmium's own work and take
+  // milliseconds per file.
+  std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  const std::size_t first = body.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || body[first] != '<') return 0;
   static poi::fuzz::MemoryFile file("osm-in");
   static poi::fuzz::Readers readers;
   const std::uint8_t choice = data[0];
