@@ -20,6 +20,41 @@ namespace {
 // RFC 8142 puts this byte before every text of a sequence.
 constexpr char kRecordSeparator = '\x1E';
 
+// yajl scans a string that spans blocks again from its start with every
+// block, which makes a huge string take quadratic time. No field of a POI
+// comes near this length.
+constexpr std::size_t kMaxStringBytes = 16 * 1024 * 1024;
+
+// Follows the strings of a JSON text across blocks, to measure them.
+class StringLengths {
+ public:
+  // Where in the block a string grows beyond kMaxStringBytes, or npos.
+  std::size_t Scan(std::string_view block) {
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      const char c = block[i];
+      if (!inString_) {
+        if (c == '"') inString_ = true, length_ = 0;
+        continue;
+      }
+      if (escape_) {
+        escape_ = false;
+      } else if (c == '\\') {
+        escape_ = true;
+      } else if (c == '"') {
+        inString_ = false;
+        continue;
+      }
+      if (++length_ > kMaxStringBytes) return i;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  bool inString_ = false;
+  bool escape_ = false;
+  std::size_t length_ = 0;
+};
+
 // ---- Reading --------------------------------------------------------------
 
 // What the object or array being read stands for.
@@ -56,7 +91,11 @@ class GeoJsonReader final : public FedReader {
     }
     block_ = block;
     counted_ = 0;
+    // The records before an overlong string still reach the output.
+    const std::size_t tooLong = strings_.Scan(block);
+    block = block.substr(0, tooLong);
     Check(yajl_parse(handle_, reinterpret_cast<const unsigned char*>(block.data()), block.size()));
+    if (tooLong != std::string_view::npos) throw PoiError("Eine JSON-Zeichenkette ist l\xE4nger als 16 MiB");
   }
 
   void Finish() override {
@@ -227,6 +266,7 @@ class GeoJsonReader final : public FedReader {
   MapRecordBuilder builder_;
   yajl_handle handle_ = nullptr;
   std::exception_ptr failure_;
+  StringLengths strings_;
   std::vector<Role> stack_;
   std::string key_, rootType_, lon_, lat_, scratch_;
   std::size_t coordinatesDepth_ = 0;
