@@ -70,8 +70,8 @@ enum class Role : std::uint8_t {
 
 class GeoJsonReader final : public FedReader {
  public:
-  GeoJsonReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
-      : FedReader(in), settings_(settings), notes_(notes), builder_(settings.unmappable, notes) {
+  GeoJsonReader(InputFile& in, const FormatSettings& settings, RunNotes& notes, bool sequence)
+      : FedReader(in), settings_(settings), notes_(notes), builder_(settings.unmappable, notes), sequence_(sequence) {
     handle_ = yajl_alloc(&kCallbacks, nullptr, this);
     if (handle_ == nullptr) throw std::bad_alloc();
     // Several texts one after another: a sequence, or newline-delimited.
@@ -101,6 +101,9 @@ class GeoJsonReader final : public FedReader {
   void Finish() override {
     block_ = {};
     counted_ = 0;
+    // An empty sequence is a sequence; an empty file is no GeoJSON.
+    if (!started_ && sequence_) return;
+    if (!started_) throw PoiError("Die Datei enth\xE4lt kein JSON");
     Check(yajl_complete_parse(handle_));
   }
 
@@ -130,10 +133,10 @@ class GeoJsonReader final : public FedReader {
     if (failure_) std::rethrow_exception(failure_);
     if (status == yajl_status_ok) return;
     unsigned char* text = yajl_get_error(handle_, 0, nullptr, 0);
-    std::string message = "Fehlerhaftes JSON (";
     std::string_view english(reinterpret_cast<const char*>(text));
     while (!english.empty() && (english.back() == '\n' || english.back() == ' ')) english.remove_suffix(1);
-    message.append(english).append(")");
+    std::string message = english.ends_with("premature EOF") ? std::string("Das JSON endet vorzeitig")
+                                                             : "Fehlerhaftes JSON (" + std::string(english) + ")";
     yajl_free_error(handle_, text);
     throw PoiError(message);
   }
@@ -203,6 +206,7 @@ class GeoJsonReader final : public FedReader {
   }
 
   void StartContainer(bool isObject) {
+    started_ = true;
     const Role top = Top();
     Role role = Role::Other;
     if (stack_.empty()) {
@@ -240,15 +244,18 @@ class GeoJsonReader final : public FedReader {
     key_.clear();
   }
 
-  static int OnNull(void* self) { return Guard(self, [](GeoJsonReader& r) { r.key_.clear(); }); }
+  static int OnNull(void* self) { return Guard(self, [](GeoJsonReader& r) { r.started_ = true, r.key_.clear(); }); }
   static int OnBoolean(void* self, int value) {
-    return Guard(self, [value](GeoJsonReader& r) { r.Value(value ? "true" : "false", false); });
+    return Guard(self, [value](GeoJsonReader& r) { r.started_ = true, r.Value(value ? "true" : "false", false); });
   }
   static int OnNumber(void* self, const char* text, size_t length) {
-    return Guard(self, [=](GeoJsonReader& r) { r.Value({text, length}, false); });
+    return Guard(self, [=](GeoJsonReader& r) { r.started_ = true, r.Value({text, length}, false); });
   }
   static int OnString(void* self, const unsigned char* text, size_t length) {
-    return Guard(self, [=](GeoJsonReader& r) { r.Value({reinterpret_cast<const char*>(text), length}, true); });
+    return Guard(self, [=](GeoJsonReader& r) {
+      r.started_ = true;
+      r.Value({reinterpret_cast<const char*>(text), length}, true);
+    });
   }
   static int OnStartMap(void* self) { return Guard(self, [](GeoJsonReader& r) { r.StartContainer(true); }); }
   static int OnKey(void* self, const unsigned char* text, size_t length) {
@@ -264,6 +271,9 @@ class GeoJsonReader final : public FedReader {
   const FormatSettings settings_;
   RunNotes& notes_;
   MapRecordBuilder builder_;
+  const bool sequence_;
+  // Whether any JSON value has begun.
+  bool started_ = false;
   yajl_handle handle_ = nullptr;
   std::exception_ptr failure_;
   StringLengths strings_;
@@ -341,7 +351,7 @@ class GeoJsonWriter final : public RecordWriter {
 }  // namespace
 
 std::unique_ptr<RecordReader> MakeGeoJsonReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
-  return std::make_unique<GeoJsonReader>(in, settings, notes);
+  return std::make_unique<GeoJsonReader>(in, settings, notes, false);
 }
 
 std::unique_ptr<RecordWriter> MakeGeoJsonWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
@@ -349,7 +359,7 @@ std::unique_ptr<RecordWriter> MakeGeoJsonWriter(OutputFile& out, const FormatSet
 }
 
 std::unique_ptr<RecordReader> MakeGeoJsonSeqReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
-  return std::make_unique<GeoJsonReader>(in, settings, notes);
+  return std::make_unique<GeoJsonReader>(in, settings, notes, true);
 }
 
 std::unique_ptr<RecordWriter> MakeGeoJsonSeqWriter(OutputFile& out, const FormatSettings&, RunNotes&) {

@@ -66,6 +66,8 @@ class XmlPushParser {
   void* context_ = nullptr;  // xmlParserCtxtPtr
   std::exception_ptr failure_;
   std::uint64_t failureLine_ = 0;
+  // Elements open; -1 until the first one starts.
+  int depth_ = -1;
 };
 
 }  // namespace poi
