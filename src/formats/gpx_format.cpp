@@ -124,14 +124,20 @@ class GpxWriter final : public RecordWriter {
   void Write(const PoiRecord& record, const FormatSettings& settings) override {
     const MapPosition position = MapPositionOf(record, settings.outputCoordForm);
     if (!position.valid) ThrowNoPosition(position, "GPX");
-    fields_.Build(record, settings.outputCoordForm, true);
+    lat_.clear();
+    lon_.clear();
+    bool exact = AppendGeometryDecimal(lat_, position.lat);
+    // GPX's longitudes end below 180; -180 is the same meridian.
+    if (position.lon == 180) {
+      lon_ = "-180";
+      exact = false;
+    } else {
+      exact = AppendGeometryDecimal(lon_, position.lon) && exact;
+    }
+    fields_.Build(record, settings.outputCoordForm, exact);
 
     std::string& b = out_.Buffer();
-    b += "<wpt lat=\"";
-    AppendExactDecimal(b, position.lat);
-    b += "\" lon=\"";
-    AppendExactDecimal(b, position.lon);
-    b += "\">";
+    b.append("<wpt lat=\"").append(lat_).append("\" lon=\"").append(lon_).append("\">");
     const std::string& name = record.text(TextField::Name);
     const std::string& remark = record.text(TextField::Remark);
     Element(b, "name", name);
@@ -181,7 +187,7 @@ class GpxWriter final : public RecordWriter {
 
   OutputFile& out_;
   MapFieldList fields_;
-  std::string escaped_;
+  std::string escaped_, lat_, lon_;
 };
 
 }  // namespace

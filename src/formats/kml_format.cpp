@@ -148,7 +148,11 @@ class KmlWriter final : public RecordWriter {
   void Write(const PoiRecord& record, const FormatSettings& settings) override {
     const MapPosition position = MapPositionOf(record, settings.outputCoordForm);
     if (!position.valid) ThrowNoPosition(position, "KML");
-    fields_.Build(record, settings.outputCoordForm, true);
+    coordinates_.clear();
+    bool exact = AppendGeometryDecimal(coordinates_, position.lon);
+    coordinates_ += ',';
+    exact = AppendGeometryDecimal(coordinates_, position.lat) && exact;
+    fields_.Build(record, settings.outputCoordForm, exact);
 
     std::string& b = out_.Buffer();
     b += "<Placemark>";
@@ -165,11 +169,7 @@ class KmlWriter final : public RecordWriter {
       for (const MapFieldValue& v : fields_) Data(b, *v.info, v.text);
       b += "</ExtendedData>";
     }
-    b += "<Point><coordinates>";
-    AppendExactDecimal(b, position.lon);
-    b += ',';
-    AppendExactDecimal(b, position.lat);
-    b += "</coordinates></Point></Placemark>\n";
+    b.append("<Point><coordinates>").append(coordinates_).append("</coordinates></Point></Placemark>\n");
     out_.RecordDone();
   }
 
@@ -218,7 +218,7 @@ class KmlWriter final : public RecordWriter {
 
   OutputFile& out_;
   MapFieldList fields_;
-  std::string address_, escaped_;
+  std::string address_, escaped_, coordinates_;
 };
 
 }  // namespace
