@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "poi/version.h"
 #include "poiconv_runner.h"
 #include "test_util.h"
 
@@ -109,7 +110,7 @@ TEST_F(Poiconv, HelpAndVersion) {
   EXPECT_NE(r.out.find("poiconv [OPTIONEN] EINGABE AUSGABE"), std::string::npos);
   r = RunPoiconv(dir, {"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "poiconv 1.72\n");
+  EXPECT_EQ(r.out, "poiconv " POI_VERSION "\n");
 }
 
 TEST_F(Poiconv, SameFileIsRefusedWithStatusOne) {

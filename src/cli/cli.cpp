@@ -6,6 +6,7 @@
 #include "cli/cli_host.h"
 #include "poi/cp1252.h"
 #include "poi/errors.h"
+#include "poi/version.h"
 #include "run/conversion_run.h"
 
 namespace poi {
@@ -34,7 +35,7 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit-Status: 0 fertig, 1 Fehler im Lauf oder Eingabe gleich Ausgabe, 2 falscher Aufruf.\n";
 
-constexpr std::string_view kVersion = "poiconv 1.72\n";
+constexpr std::string_view kVersion = "poiconv " POI_VERSION "\n";
 
 struct UsageError {
   std::string message;
