@@ -105,6 +105,10 @@ void TestRun::browseRun() {
     QVERIFY(!w.form.StartBtn->isEnabled());
     QVERIFY(!w.form.GroupBox3->isEnabled());
     QVERIFY(!w.form.GroupBox5->isEnabled());
+    // The fields show the beginning of what the record holds.
+    for (QLineEdit* field : {w.form.Edit16, w.form.Edit2, w.form.Edit3, w.form.Edit10}) {
+      QCOMPARE(field->cursorPosition(), 0);
+    }
   };
   Run(w, folder.Write("in.csv", CsvRecords(records)), output, true);
 
@@ -291,7 +295,7 @@ void TestRun::failureState() {
   QCOMPARE(answerer.boxes().size(), std::size_t{1});
   const poi::test::ShownBox& box = answerer.boxes()[0];
   QCOMPARE(box.icon, QMessageBox::Critical);
-  QCOMPARE(box.title, QCoreApplication::applicationName());
+  QCOMPARE(box.title, QString("Karvo POI Format Converter"));
   QCOMPARE(box.text, QString("'8.5x' ist kein g\u00fcltiger Gleitkommawert."));
 
   // The panel and the counters as the failing step left them.
@@ -346,7 +350,7 @@ void TestRun::equalPaths() {
   }
   QCOMPARE(answerer.boxes().size(), std::size_t{1});
   QCOMPARE(answerer.boxes()[0].icon, QMessageBox::NoIcon);
-  QCOMPARE(answerer.boxes()[0].title, QCoreApplication::applicationName());
+  QCOMPARE(answerer.boxes()[0].title, QString("Karvo POI Format Converter"));
   QCOMPARE(answerer.boxes()[0].text, QString("Eingabefile darf nicht gleich Ausgabefile sein"));
   // Nothing else changed.
   QVERIFY(w.form.StartBtn->isEnabled());
