@@ -54,17 +54,18 @@ completion=$share/bash-completion/completions/poiconv
 bash -n "$completion" || fail "bash -n $completion"
 files_dir=$(mktemp -d "$prefix/files-XXXXXX")
 mkdir "$files_dir/ordner"
-touch "$files_dir"/{a.csv,b.DAT,c.asc,d.txt}
+touch "$files_dir"/{a.csv,b.DAT,c.asc,d.txt,e.gpx,f.json,g.ndjson}
 # Each case: the words typed, the last one being completed; and the
 # completions expected, sorted.
 cases=(
-  "poiconv ''|- a.csv b.DAT c.asc ordner"
+  "poiconv ''|- a.csv b.DAT c.asc e.gpx f.json g.ndjson ordner"
   "poiconv --from csv ''|- a.csv ordner"
   "poiconv --from=dat ''|- b.DAT ordner"
   "poiconv --to asc a.csv ''|- c.asc ordner"
   "poiconv --show a.csv ''|"
   "poiconv a.csv out.dat ''|"
-  "poiconv --from ''|asc csv dat"
+  "poiconv --from geojson ''|- f.json ordner"
+  "poiconv --unmappable t|translit"
   "poiconv --input-coords ''|longlat mercator"
   "poiconv --output-coords m|mercator"
   "poiconv --region ''|all germany"
@@ -86,6 +87,15 @@ for case in "${cases[@]}"; do
     printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " "' _ "$completion" "$words")
   [ "$got" = "$expected" ] || fail "Vervollständigung von [$words]: '$got', erwartet '$expected'"
 done
+# Every format of --help is offered after --from.
+formats=$("$prefix/bin/poiconv" --help | sed -n '/^Formate/,/^$/p' | awk 'NR > 1 && NF { print $1 }' | sort | paste -sd " ")
+got=$(cd "$files_dir" && bash --norc --noprofile -c '
+  source /usr/share/bash-completion/bash_completion
+  source "$1"
+  COMP_WORDS=(poiconv --from ""); COMP_CWORD=2; COMP_LINE="poiconv --from "; COMP_POINT=${#COMP_LINE}
+  _poiconv poiconv "" --from
+  printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " "' _ "$completion")
+[ -n "$formats" ] && [ "$got" = "$formats" ] || fail "Vervollständigung von --from: '$got', Formate laut --help: '$formats'"
 
 if [ "$window" = 1 ]; then
   # --- desktop entry: errors and warnings fail, hints do not
