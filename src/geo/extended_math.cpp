@@ -16,6 +16,12 @@
 // every operation rounded once to the 64-bit significand: no fused
 // multiply-add (the file is compiled with -ffp-contract=off) and the x87 unit
 // in extended precision, as it is on Linux and with MinGW-w64.
+//
+// Table indices and powers of two are worked out in double arithmetic and
+// integers, which run beside the x87 unit and pass doubles to it quickly.
+// Polynomials are evaluated in Estrin's order, which shortens the chain of
+// dependent operations; their small coefficients are doubles where the
+// error that brings stays far below the last bit.
 
 namespace poi {
 namespace {
@@ -24,6 +30,7 @@ using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64, "needs the x87 80-bit extended type");
 static_assert(std::numeric_limits<Extended>::max_exponent == 16384, "needs the x87 80-bit extended type");
 
+using extended_tables::Entry;
 using extended_tables::Pair;
 
 // --- The 80-bit format: 64-bit significand with its leading bit, then sign
@@ -52,19 +59,26 @@ Extended FromFields(std::uint64_t significand, int signExponent) {
 }
 
 // 2^n for a normal power, -16382 <= n <= 16383.
-Extended PowerOfTwo(int n) { return FromFields(std::uint64_t{1} << 63, n + kExponentBias); }
+Extended WidePowerOfTwo(int n) { return FromFields(std::uint64_t{1} << 63, n + kExponentBias); }
 
-// x rounded to the nearest integer (ties to even), |x| < 2^62: adding
-// 1.5 * 2^63 leaves the integer in the low bits of the significand.
-struct Nearest {
-  std::int64_t value;
-  Extended asExtended;
+// --- Quick steps in doubles.
+
+// 2^n for -1022 <= n <= 1023.
+double PowerOfTwo(int n) { return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52); }
+
+// An integer nearest x, |x| < 2^30, as an int and as a double. The caller
+// rounds its argument to a double first, so within 2^-53 |x| of a half either
+// neighbour may come; every caller allows that.
+struct Nearby {
+  int value;
+  double asDouble;
 };
 
-Nearest NearestInteger(Extended x) {
-  constexpr Extended kShift = 0x1.8p63L;
-  const Extended shifted = x + kShift;
-  return {static_cast<std::int64_t>(FieldsOf(shifted).significand - 0xC000000000000000u), shifted - kShift};
+Nearby NearbyInteger(double x) {
+  constexpr double kShift = 0x1.8p52;  // adding it leaves the integer in the low bits
+  const double shifted = x + kShift;
+  return {static_cast<int>(std::bit_cast<std::int64_t>(shifted) - std::bit_cast<std::int64_t>(kShift)),
+          shifted - kShift};
 }
 
 // --- Exact sums and products.
@@ -191,16 +205,17 @@ Reduced ReduceLarge(double x) {
 // with c = j/64 the nearest table point and t = tan(r - c),
 //   tan(r) = (tan c + t) / (1 - t tan c).
 Extended TanOfReduced(Pair r, bool cotangent) {
-  const Nearest j = NearestInteger(r.hi * 64);
-  const Extended s = r.hi - j.asExtended * 0x1p-6L;  // exact, |s| <= 1/128
+  const Nearby j = NearbyInteger(static_cast<double>(r.hi) * 64);
+  const Extended s = r.hi - j.asDouble * 0x1p-6;  // exact, |s| <= 1/128 (and a little)
   const Extended s2 = s * s;
   // tan s = s + s^3 (1/3 + 2/15 s^2 + 17/315 s^4 + 62/2835 s^6) to 2^-70.
-  const Extended tail = r.lo + s * s2 * (1.0L / 3 + s2 * (2.0L / 15 + s2 * (17.0L / 315 + s2 * (62.0L / 2835))));
+  const Extended tail =
+      r.lo + s * s2 * ((1.0L / 3 + s2 * (2.0 / 15)) + (s2 * s2) * (17.0 / 315 + s2 * (62.0 / 2835)));
   if (j.value == 0) {
     if (!cotangent) return s + tail;
     return Rounded(Quotient({1, 0}, FastTwoSum(s, tail)));
   }
-  const Pair& c = extended_tables::kTanTable[j.value];
+  const Entry& c = extended_tables::kTanTable[j.value];
   const Pair sum = FastTwoSum(c.hi, s);
   const Pair numerator = FastTwoSum(sum.hi, sum.lo + (c.lo + tail));
   const Pair product = TwoProduct(c.hi, s);
@@ -214,19 +229,19 @@ Extended TanOfReduced(Pair r, bool cotangent) {
 // z^3 (-1/3 + z^2/5 - z^4/7 + z^6/9): atan z - z to 2^-70 for |z| <= 1/128.
 Extended AtanTail(Extended z) {
   const Extended z2 = z * z;
-  return z * z2 * (-1.0L / 3 + z2 * (1.0L / 5 + z2 * (-1.0L / 7 + z2 * (1.0L / 9))));
+  return z * z2 * ((-1.0L / 3 + z2 * (1.0 / 5)) + (z2 * z2) * (-1.0 / 7 + z2 * (1.0 / 9)));
 }
 
 // 0 <= x <= 1. With c = j/64 the nearest table point,
 //   atan x = atan c + atan z,  z = (x - c) / (1 + c x),  |z| <= 1/128.
 Extended AtanUpToOne(Extended x) {
-  const Nearest j = NearestInteger(x * 64);
+  const Nearby j = NearbyInteger(static_cast<double>(x) * 64);
   if (j.value == 0) return x + AtanTail(x);
-  const Extended c = j.asExtended * 0x1p-6L;
+  const double c = j.asDouble * 0x1p-6;
   const Pair xs = Split(x);                                        // c * xs.hi, c * xs.lo exact
   const Pair denominator = FastTwoSum(1 + c * xs.hi, c * xs.lo);  // 1 + c * xs.hi exact
   const Pair z = Quotient({x - c, 0}, denominator);              // x - c exact
-  const Pair& a = extended_tables::kAtanTable[j.value];
+  const Entry& a = extended_tables::kAtanTable[j.value];
   const Pair sum = FastTwoSum(a.hi, z.hi);
   return sum.hi + (sum.lo + a.lo + z.lo + AtanTail(z.hi));
 }
@@ -236,19 +251,56 @@ Extended AtanUpToOne(Extended x) {
 Extended AtanAboveOne(Extended x) {
   const Pair& halfPi = extended_tables::kHalfPi;
   if (x >= 0x1p64L) return halfPi.hi + (halfPi.lo - 1 / x);  // the next term is below 2^-192
-  const Nearest j = NearestInteger(64 / x);
+  const Nearby j = NearbyInteger(64 / static_cast<double>(x));
   Pair z;
   if (j.value == 0) {
     z = Quotient({1, 0}, {x, 0});
   } else {
-    const Extended c = j.asExtended * 0x1p-6L;
+    const double c = j.asDouble * 0x1p-6;
     const Pair xs = Split(x);
     z = Quotient(TwoSum(1 - c * xs.hi, -(c * xs.lo)), TwoSum(x, c));  // 1 - c * xs.hi exact
   }
-  const Pair& a = extended_tables::kAtanTable[j.value];
+  const Entry& a = extended_tables::kAtanTable[j.value];
   const Pair rest = FastTwoSum(halfPi.hi, -a.hi);
   const Pair sum = FastTwoSum(rest.hi, -z.hi);
   return sum.hi + ((rest.lo + sum.lo) + (halfPi.lo - a.lo) - (z.lo + AtanTail(z.hi)));
+}
+
+// --- Logarithm.
+
+// ln(2^extra * x) for 2^-1021 <= x < 2^1021. With x = 2^e m, sqrt(1/2) <= m <
+// sqrt 2 (about: m is read from the double nearest x), and the table's
+// inverse nearest 1/m:  ln x = e ln 2 - ln(inverse) + ln(1 + r),
+// r = m inverse - 1.
+Extended LogInDoubleRange(Extended x, int extra) {
+  const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(x));
+  int e = static_cast<int>(bits >> 52) - 1023;
+  const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;  // m = 1 + fraction / 2^52
+  int i;
+  if (fraction < 0x6A09E667F3BCDu) {  // m < sqrt 2: i = round((m - 1) 128)
+    i = static_cast<int>((fraction + (std::uint64_t{1} << 44)) >> 45);
+  } else {  // m / 2 instead: i = round((m / 2 - 1) 128)
+    ++e;
+    i = static_cast<int>((fraction + (std::uint64_t{1} << 45)) >> 46) - 64;
+  }
+  const extended_tables::LogEntry& entry = extended_tables::kLogTable[i + 37];
+  // The inverse has 12 bits, so with 2^-e it is still an exact double, both
+  // halves of x times it are exact, and so is xs.hi * inverse - 1.
+  const double inverse = entry.inverse * PowerOfTwo(-e);
+  const Pair xs = Split(x);
+  const Pair r = TwoSum(xs.hi * inverse - 1, xs.lo * inverse);  // |r| < 2^-7.4
+  const Extended s = r.hi;
+  const Extended s2 = s * s;
+  // ln(1 + s) - s to 2^-75 relative: -s^2/2 + s^3/3 - ... + s^9/9.
+  const Extended poly = s2 * (((-0.5L + s * (1.0L / 3)) + s2 * (-0.25 + s * (1.0 / 5))) +
+                              (s2 * s2) * ((-1.0 / 6 + s * (1.0 / 7)) + s2 * (-1.0 / 8 + s * (1.0 / 9))));
+  const Extended ee = e + extra;
+  constexpr auto kLn2High = static_cast<double>(extended_tables::kLn2.hi);  // 49 bits
+  // The terms only grow smaller: e ln 2 outweighs any table value, and those
+  // outweigh r.
+  const Pair head = FastTwoSum(ee * kLn2High, entry.log.hi);
+  const Pair sum = FastTwoSum(head.hi, s);
+  return sum.hi + (((head.lo + sum.lo) + (ee * extended_tables::kLn2.lo + entry.log.lo)) + (r.lo + poly));
 }
 
 }  // namespace
@@ -276,71 +328,54 @@ long double ExtendedTan(double a) {
   return flip ? -t : t;
 }
 
-// x = 2^e m with sqrt(1/2) <= m < sqrt 2, and m = (1 + r) / inverse with the
-// table's inverse nearest 1/m:  ln x = e ln 2 - ln(inverse) + ln(1 + r).
 long double ExtendedLog(long double x) {
+  if (x >= 0x1p-1021L && x < 0x1p1021L) return LogInDoubleRange(x, 0);
   if (std::isnan(x)) return x + x;
   if (x < 0) return std::numeric_limits<Extended>::quiet_NaN();
   if (x == 0) return -std::numeric_limits<Extended>::infinity();
   if (std::isinf(x)) return x;
+  // Far from 1: x = 2^e m exactly with 1 <= m < 2.
   Fields f = FieldsOf(x);
   int e = f.signExponent - kExponentBias;
   if (f.signExponent == 0) {  // subnormal
     f = FieldsOf(x * 0x1p64L);
     e = f.signExponent - kExponentBias - 64;
   }
-  Extended m = FromFields(f.significand, kExponentBias);
-  if (m > extended_tables::kSqrtTwo) {
-    m = FromFields(f.significand, kExponentBias - 1);
-    ++e;
-  }
-  const Nearest i = NearestInteger((m - 1) * 128);  // -37 .. 53
-  const extended_tables::LogEntry& entry = extended_tables::kLogTable[i.value + 37];
-  // The inverse has 12 bits, so both halves of m times it are exact, and so is
-  // ms.hi * inverse - 1.
-  const Pair ms = Split(m);
-  const Pair r = TwoSum(ms.hi * entry.inverse - 1, ms.lo * entry.inverse);  // |r| < 2^-7.4
-  const Extended s = r.hi;
-  // ln(1 + s) - s to 2^-75 relative: -s^2/2 + s^3/3 - ... + s^9/9.
-  const Extended poly =
-      s * s *
-      (-1.0L / 2 +
-       s * (1.0L / 3 +
-            s * (-1.0L / 4 +
-                 s * (1.0L / 5 + s * (-1.0L / 6 + s * (1.0L / 7 + s * (-1.0L / 8 + s * (1.0L / 9))))))));
-  const Extended ee = e;
-  const Pair head = TwoSum(ee * extended_tables::kLn2.hi, entry.log.hi);  // e * ln2.hi exact
-  const Pair sum = TwoSum(head.hi, s);
-  return sum.hi + ((head.lo + sum.lo) + (ee * extended_tables::kLn2.lo + entry.log.lo) + (r.lo + poly));
+  return LogInDoubleRange(FromFields(f.significand, kExponentBias), e);
 }
 
-// x = k ln2/128 + r, |r| <= ln2/256, k = 128 q + j:
+// x = k ln2/128 + r, |r| <= ln2/256 (and a little), k = 128 q + j:
 //   exp x = 2^q * 2^(j/128) * exp r.
 long double ExtendedExp(long double x) {
-  if (std::isnan(x)) return x + x;
-  if (x > 11357) return std::numeric_limits<Extended>::infinity();  // ln of the largest value: 11356.52
-  if (x < -11400) return 0;  // below half the smallest subnormal, 2^-16446 = e^-11399.5
-  const Nearest k = NearestInteger(x * extended_tables::k128OverLn2);
+  if (!(x >= -11400 && x <= 11357)) {
+    if (std::isnan(x)) return x + x;
+    // Beyond ln of the largest value, 11356.52, or below that of half the
+    // smallest subnormal, 2^-16446 = e^-11399.5.
+    return x > 0 ? std::numeric_limits<Extended>::infinity() : 0;
+  }
+  const Nearby k = NearbyInteger(static_cast<double>(x) * static_cast<double>(extended_tables::k128OverLn2));
   // x - k * hi is exact: hi has 40 bits, k at most 22, and the difference is
   // a multiple of x's last bit that fits in 64 bits.
-  const Pair r = TwoSum(x - k.asExtended * extended_tables::kLn2Over128.hi,
-                        -(k.asExtended * extended_tables::kLn2Over128.lo));
+  const Extended kk = k.asDouble;
+  const Pair r = TwoSum(x - kk * extended_tables::kLn2Over128.hi, -(kk * extended_tables::kLn2Over128.lo));
   const Extended s = r.hi;
-  // exp(r) - 1 = s + tail, tail = r.lo + s^2 (1/2 + s/6 + ... + s^5/5040) to 2^-83.
+  const Extended s2 = s * s;
+  // exp(r) - 1 = s + tail, tail = r.lo + s^2 (1/2 + s/6 + ... + s^5/5040) to
+  // 2^-83; doubles suffice for the coefficients.
   const Extended tail =
-      r.lo +
-      s * s * (1.0L / 2 + s * (1.0L / 6 + s * (1.0L / 24 + s * (1.0L / 120 + s * (1.0L / 720 + s * (1.0L / 5040))))));
-  const auto j = static_cast<int>(k.value & 127);
-  const auto q = static_cast<int>((k.value - j) / 128);
-  const Pair& t = extended_tables::kExp2Table[j];
+      r.lo + s2 * ((0.5 + s * (1.0 / 6)) + s2 * ((1.0 / 24 + s * (1.0 / 120)) + s2 * (1.0 / 720 + s * (1.0 / 5040))));
+  const int j = k.value & 127;
+  const int q = (k.value - j) / 128;
+  const Entry& t = extended_tables::kExp2Table[j];
   // t (1 + s + tail) with t.hi + t.hi * s exact, so that only terms far below
   // the last bit are rounded before the final sum.
   const Pair ts = TwoProduct(t.hi, s);
   const Pair head = FastTwoSum(t.hi, ts.hi);
   const Extended y = head.hi + (head.lo + ts.lo + t.hi * tail + t.lo * (1 + s));
+  if (q >= -1022 && q <= 1023) return y * PowerOfTwo(q);
   // Two factors, each a normal power of two: the product rounds only once,
   // when it overflows or falls below the normal range.
-  return y * PowerOfTwo(q - q / 2) * PowerOfTwo(q / 2);
+  return y * WidePowerOfTwo(q - q / 2) * WidePowerOfTwo(q / 2);
 }
 
 long double ExtendedAtan(long double x) {

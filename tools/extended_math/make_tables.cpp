@@ -19,6 +19,14 @@ namespace {
 
 std::string PairLiteral(const mathtools::Pair& p) { return "{" + Literal(p.hi) + ", " + Literal(p.lo) + "}"; }
 
+// A table entry: the nearest 80-bit value, and the rest as the nearest double.
+std::string EntryLiteral(const Big& v) {
+  const long double hi = v.Nearest();
+  char lo[64];
+  std::snprintf(lo, sizeof lo, "%a", mpfr_get_d((v - Big(hi)).get(), MPFR_RNDN));
+  return "{" + Literal(hi) + ", " + lo + "}";
+}
+
 // v as a pair whose high part keeps only `bits` significant bits.
 mathtools::Pair ShortHigh(const Big& v, mpfr_prec_t bits) {
   Big high = v;
@@ -62,10 +70,13 @@ int main() {
       "// Constants and tables of extended_math.cpp. Written by\n"
       "// tools/extended_math/make_tables from MPFR values; regenerate rather than\n"
       "// edit. A Pair holds a value as hi + lo: hi the nearest 80-bit number (or a\n"
-      "// shorter one where said), lo the nearest 80-bit number to the rest.\n\n"
+      "// shorter one where said), lo the nearest 80-bit number to the rest. An\n"
+      "// Entry of a table keeps the rest as a double, which is quicker to load and\n"
+      "// still exact to 117 bits.\n\n"
       "#include <cstdint>\n\n"
       "namespace poi::extended_tables {\n\n"
-      "struct Pair {\n  long double hi;\n  long double lo;\n};\n\n");
+      "struct Pair {\n  long double hi;\n  long double lo;\n};\n\n"
+      "struct Entry {\n  long double hi;\n  double lo;\n};\n\n");
 
   const Big pi = mathtools::Pi();
   Big halfPi = pi;
@@ -95,26 +106,26 @@ int main() {
 
   PrintTwoOverPi(19);
 
-  std::printf("// tan(j/64), j = 0 .. 50.\ninline constexpr Pair kTanTable[51] = {\n");
+  std::printf("// tan(j/64), j = 0 .. 50.\ninline constexpr Entry kTanTable[51] = {\n");
   for (int j = 0; j <= 50; ++j) {
     Big v(j / 64.0L);
     mpfr_tan(v.get(), v.get(), MPFR_RNDN);
-    std::printf("    %s,\n", PairLiteral(mathtools::Split(v)).c_str());
+    std::printf("    %s,\n", EntryLiteral(v).c_str());
   }
   std::printf("};\n\n");
 
-  std::printf("// atan(j/64), j = 0 .. 64.\ninline constexpr Pair kAtanTable[65] = {\n");
+  std::printf("// atan(j/64), j = 0 .. 64.\ninline constexpr Entry kAtanTable[65] = {\n");
   for (int j = 0; j <= 64; ++j) {
     Big v(j / 64.0L);
     mpfr_atan(v.get(), v.get(), MPFR_RNDN);
-    std::printf("    %s,\n", PairLiteral(mathtools::Split(v)).c_str());
+    std::printf("    %s,\n", EntryLiteral(v).c_str());
   }
   std::printf("};\n\n");
 
   std::printf(
       "// For i = -37 .. 53, at index i + 37: inverse, 1/(1 + i/128) rounded to 12\n"
       "// bits, and log, -ln(inverse).\n"
-      "struct LogEntry {\n  long double inverse;\n  Pair log;\n};\n"
+      "struct LogEntry {\n  double inverse;\n  Entry log;\n};\n"
       "inline constexpr LogEntry kLogTable[91] = {\n");
   for (int i = -37; i <= 53; ++i) {
     Big inverse(1 + i / 128.0L);
@@ -124,15 +135,17 @@ int main() {
     Big log(inv);
     mpfr_log(log.get(), log.get(), MPFR_RNDN);
     mpfr_neg(log.get(), log.get(), MPFR_RNDN);
-    std::printf("    {%s, %s},\n", Literal(inv).c_str(), PairLiteral(mathtools::Split(log)).c_str());
+    char invLiteral[64];
+    std::snprintf(invLiteral, sizeof invLiteral, "%a", static_cast<double>(inv));
+    std::printf("    {%s, %s},\n", invLiteral, EntryLiteral(log).c_str());
   }
   std::printf("};\n\n");
 
-  std::printf("// 2^(j/128), j = 0 .. 127.\ninline constexpr Pair kExp2Table[128] = {\n");
+  std::printf("// 2^(j/128), j = 0 .. 127.\ninline constexpr Entry kExp2Table[128] = {\n");
   for (int j = 0; j < 128; ++j) {
     Big v(j / 128.0L);
     mpfr_exp2(v.get(), v.get(), MPFR_RNDN);
-    std::printf("    %s,\n", PairLiteral(mathtools::Split(v)).c_str());
+    std::printf("    %s,\n", EntryLiteral(v).c_str());
   }
   std::printf("};\n\n}  // namespace poi::extended_tables\n");
 }
