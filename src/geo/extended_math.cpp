@@ -81,6 +81,20 @@ Nearby NearbyInteger(double x) {
           shifted - kShift};
 }
 
+// The integer nearest x, |x| < 2^30, ties to even, as an extended value and
+// as an int. Rounded in the x87 unit, where x already is; the int, wanted
+// only for a table's address, follows on the side.
+struct Nearest {
+  Extended asExtended;
+  int value;
+};
+
+Nearest NearestInteger(Extended x) {
+  constexpr double kShift = 0x1.8p63;  // adding it rounds to an integer
+  const Extended n = (x + kShift) - kShift;
+  return {n, static_cast<int>(static_cast<double>(n))};
+}
+
 // --- Exact sums and products.
 
 // a + b exactly, when |a| >= |b| or a is 0.
@@ -111,19 +125,23 @@ Pair TwoProduct(Extended a, Extended b) {
   return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
 }
 
-// n / d as q + rest: q is near the quotient, and its remainder, which is
-// exact, gives the rest to far below q's last bit. Both pairs must be
-// normalized (|lo| at most about an ulp of hi): the rest is divided by d.hi
-// alone.
+// n / d as q + rest, q the quotient cut to 32 bits. Then q * d.hi is exact
+// as q * (32 high bits of d.hi) + q * (the rest), so the remainder, whose
+// first difference is exact, is found without splitting q; the rest, about
+// 2^-31 of q, follows from it to far below q's last bit. The pair is not
+// normalized. Both arguments must be (|lo| at most about an ulp of hi): the
+// rest is divided by d.hi alone.
 Pair Quotient(Pair n, Pair d) {
   const Extended inverse = 1 / d.hi;
-  const Extended q = n.hi * inverse;
-  const Pair p = TwoProduct(q, d.hi);
-  const Extended remainder = (((n.hi - p.hi) - p.lo) + n.lo) - q * d.lo;
+  const Pair ds = Split(d.hi);
+  const Extended q = Split(n.hi * inverse).hi;
+  const Extended remainder = (((n.hi - q * ds.hi) - q * ds.lo) + n.lo) - q * d.lo;
   return {q, remainder * inverse};
 }
 
 Extended Rounded(Pair v) { return v.hi + v.lo; }
+
+Pair Normalized(Pair v) { return FastTwoSum(v.hi, v.lo); }
 
 // --- Tangent.
 
@@ -205,8 +223,8 @@ Reduced ReduceLarge(double x) {
 // with c = j/64 the nearest table point and t = tan(r - c),
 //   tan(r) = (tan c + t) / (1 - t tan c).
 Extended TanOfReduced(Pair r, bool cotangent) {
-  const Nearby j = NearbyInteger(static_cast<double>(r.hi) * 64);
-  const Extended s = r.hi - j.asDouble * 0x1p-6;  // exact, |s| <= 1/128 (and a little)
+  const Nearest j = NearestInteger(r.hi * 64);
+  const Extended s = r.hi - j.asExtended * 0x1p-6L;  // exact, |s| <= 1/128
   const Extended s2 = s * s;
   // tan s = s + s^3 (1/3 + 2/15 s^2 + 17/315 s^4 + 62/2835 s^6) to 2^-70.
   const Extended tail =
@@ -235,12 +253,15 @@ Extended AtanTail(Extended z) {
 // 0 <= x <= 1. With c = j/64 the nearest table point,
 //   atan x = atan c + atan z,  z = (x - c) / (1 + c x),  |z| <= 1/128.
 Extended AtanUpToOne(Extended x) {
-  const Nearby j = NearbyInteger(static_cast<double>(x) * 64);
+  const Nearest j = NearestInteger(x * 64);
   if (j.value == 0) return x + AtanTail(x);
-  const double c = j.asDouble * 0x1p-6;
-  const Pair xs = Split(x);                                        // c * xs.hi, c * xs.lo exact
-  const Pair denominator = FastTwoSum(1 + c * xs.hi, c * xs.lo);  // 1 + c * xs.hi exact
-  const Pair z = Quotient({x - c, 0}, denominator);              // x - c exact
+  const Extended c = j.asExtended * 0x1p-6L;
+  // 1 + c x as hi + lo: c * xs.hi, c * xs.lo and 1 - hi are exact, and what
+  // is rounded in lo is far below its last bit.
+  const Pair xs = Split(x);
+  const Extended dHi = 1 + c * x;
+  const Pair denominator = {dHi, ((1 - dHi) + c * xs.hi) + c * xs.lo};
+  const Pair z = Normalized(Quotient({x - c, 0}, denominator));  // x - c exact
   const Entry& a = extended_tables::kAtanTable[j.value];
   const Pair sum = FastTwoSum(a.hi, z.hi);
   return sum.hi + (sum.lo + a.lo + z.lo + AtanTail(z.hi));
@@ -254,11 +275,11 @@ Extended AtanAboveOne(Extended x) {
   const Nearby j = NearbyInteger(64 / static_cast<double>(x));
   Pair z;
   if (j.value == 0) {
-    z = Quotient({1, 0}, {x, 0});
+    z = Normalized(Quotient({1, 0}, {x, 0}));
   } else {
     const double c = j.asDouble * 0x1p-6;
     const Pair xs = Split(x);
-    z = Quotient(TwoSum(1 - c * xs.hi, -(c * xs.lo)), TwoSum(x, c));  // 1 - c * xs.hi exact
+    z = Normalized(Quotient(TwoSum(1 - c * xs.hi, -(c * xs.lo)), TwoSum(x, c)));  // 1 - c * xs.hi exact
   }
   const Entry& a = extended_tables::kAtanTable[j.value];
   const Pair rest = FastTwoSum(halfPi.hi, -a.hi);
@@ -353,10 +374,10 @@ long double ExtendedExp(long double x) {
     // smallest subnormal, 2^-16446 = e^-11399.5.
     return x > 0 ? std::numeric_limits<Extended>::infinity() : 0;
   }
-  const Nearby k = NearbyInteger(static_cast<double>(x) * static_cast<double>(extended_tables::k128OverLn2));
+  const Nearest k = NearestInteger(x * extended_tables::k128OverLn2);
   // x - k * hi is exact: hi has 40 bits, k at most 22, and the difference is
   // a multiple of x's last bit that fits in 64 bits.
-  const Extended kk = k.asDouble;
+  const Extended kk = k.asExtended;
   const Pair r = TwoSum(x - kk * extended_tables::kLn2Over128.hi, -(kk * extended_tables::kLn2Over128.lo));
   const Extended s = r.hi;
   const Extended s2 = s * s;
