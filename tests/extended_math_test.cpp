@@ -71,6 +71,8 @@ constexpr Accept kTanCases[] = {
     {0x1.2d97c7f3321d2p+1, -0x8.00000000000069ep-3L, "the double below 3pi/4: last of the short reduction"},
     {0x1.2d97c7f3321d3p+1, -0xf.fffffffffffcd3dp-4L, "the double above 3pi/4: first of the long reduction"},
     {0x1.921fb54442d18p+1, -0x8.d313198a2e03707p-56L, "the double below pi"},
+    {0x1.aafe6d51317bbp+989, -0x8.ed21a649297d36ap-2L, "latitude 1e300: a negative tangent"},
+    {-0x1.aafe6d51317bbp+989, 0x8.ed21a649297d36ap-2L, "latitude -1e300: a positive tangent"},
     {0x1.9p+6, -0x9.653a6b15ae9bd7dp-4L, "100"},
     {0x1.0f0cf064dd592p+73, -0xd.07bce0db592bba5p-3L, "1e22"},
     {0x1.6ac5b262ca1ffp+849, -0xe.cdd4d3cbab1ad1dp+57L, "the double nearest a multiple of pi/2"},

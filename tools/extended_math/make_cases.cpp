@@ -68,6 +68,8 @@ void Edges() {
   Edge(t, DoubleBelow(PiTimes(3, 4)), "the double below 3pi/4: last of the short reduction");
   Edge(t, DoubleAbove(PiTimes(3, 4)), "the double above 3pi/4: first of the long reduction");
   Edge(t, DoubleBelow(mathtools::Pi()), "the double below pi");
+  Edge(t, ProjectionAngle(1e300), "latitude 1e300: a negative tangent");
+  Edge(t, ProjectionAngle(-1e300), "latitude -1e300: a positive tangent");
   Edge(t, 100, "100");
   Edge(t, 1e22, "1e22");
   Edge(t, 0x1.6ac5b262ca1ffp+849, "the double nearest a multiple of pi/2");
