@@ -11,8 +11,9 @@ namespace {
 
 // Every step is computed in 80-bit extended precision and each marked step
 // is rounded to a double, so that the results match files produced by
-// earlier versions. tan, ln, exp and atan are our own (extended_math.h), so
-// that the last bits are the same on every platform.
+// earlier versions. tan, ln, exp and atan are our own (extended_math.h): the
+// C libraries' last bits differ between platforms, and a file must not
+// depend on the platform that wrote it.
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64, "needs the x87 80-bit extended type");
 
