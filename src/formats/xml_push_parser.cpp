@@ -91,7 +91,13 @@ XmlPushParser::XmlPushParser(Handler& handler) : handler_(handler) {
   context_ = ctxt;
 }
 
-XmlPushParser::~XmlPushParser() { xmlFreeParserCtxt(static_cast<xmlParserCtxtPtr>(context_)); }
+XmlPushParser::~XmlPushParser() {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(context_);
+  // A document type declaration makes the parser start a document of its
+  // own, which it leaves to its caller.
+  if (ctxt->myDoc != nullptr) xmlFreeDoc(ctxt->myDoc);
+  xmlFreeParserCtxt(ctxt);
+}
 
 void XmlPushParser::Stop(std::exception_ptr failure) {
   if (failure_) return;
