@@ -127,6 +127,23 @@ void AppendXmlAttribute(std::string& out, std::string_view cp1252) {
   AppendEscaped(out, cp1252, kXmlAttr, [&](char c) { AppendXmlSpecial(out, c); });
 }
 
+void AppendXmlElement(std::string& out, std::string_view tag, std::string_view cp1252) {
+  if (cp1252.empty()) return;
+  out.append("<").append(tag).append(">");
+  AppendXmlText(out, cp1252);
+  out.append("</").append(tag).append(">");
+}
+
+void AppendXmlExact(std::string& out, std::string_view cp1252, bool escape, std::string& scratch) {
+  if (!escape) {
+    AppendXmlText(out, cp1252);
+    return;
+  }
+  scratch.clear();
+  AppendEscapedControls(scratch, cp1252);
+  AppendXmlText(out, scratch);
+}
+
 void AppendJsonString(std::string& out, std::string_view cp1252) {
   out.push_back('"');
   AppendEscaped(out, cp1252, kJson, [&](char c) {
