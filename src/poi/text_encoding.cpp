@@ -300,16 +300,20 @@ void Utf8ToCp1252::AppendAny(std::string& out, std::string_view utf8, const Text
     const char* const stop = p + std::min<std::size_t>(kPiece, static_cast<std::size_t>(end - p));
     w = buffer;
     while (p < stop) {
-      // ASCII eight bytes at a time, stored with the whole word.
-      if (kWords && end - p >= 8) {
-        const std::uint64_t word = Load8(p);
+      // ASCII eight bytes at a time, stored with the whole word. The last
+      // few bytes of a text of eight or more are read as the text's last
+      // word, shifted so that they come first and zeros (ASCII) follow.
+      if (kWords && utf8.size() >= 8) {
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        const std::uint64_t word = left >= 8 ? Load8(p) : Load8(end - 8) >> (8 * (8 - left));
         const std::uint64_t m = word & kHighBits;
         std::memcpy(w, &word, 8);
-        const std::size_t ascii = m == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(m) / 8);
+        const std::size_t ascii =
+            m == 0 ? std::min<std::size_t>(8, left) : static_cast<std::size_t>(std::countr_zero(m) / 8);
         w += ascii;
         p += ascii;
         if (ascii > 0) letterBefore = true;
-        if (ascii == 8) continue;
+        if (m == 0) continue;
       } else if (static_cast<unsigned char>(*p) < 0x80) {
         *w++ = *p++;
         letterBefore = true;
