@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 # Runs as root on a fresh Debian machine; does nothing when all are there.
+#   scripts/install-deps.sh [PACKAGE...]   also the packages named, for a
+#                                          script that needs more
 set -euo pipefail
 
 packages=(
@@ -8,8 +10,13 @@ packages=(
   libgtest-dev
   libxml2-dev libyajl-dev
   libosmium2-dev libprotozero-dev zlib1g-dev libbz2-dev libexpat1-dev osmium-tool
+  libxml2-utils gdal-bin gpsbabel
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   xvfb xauth fonts-dejavu-core
+  qt6-translations-l10n
+  desktop-file-utils appstream shared-mime-info man-db groff-base bash-completion file
+  dpkg-dev lintian
+  "$@"
 )
 
 missing=()

@@ -9,6 +9,7 @@
 
 #include "cli_in_process.h"
 #include "formats/format_table.h"
+#include "poi/version.h"
 #include "poiconv_runner.h"
 #include "test_util.h"
 
@@ -238,7 +239,7 @@ TEST_F(Poiconv, ExitStatusesOfAProcess) {
   EXPECT_EQ(RunPoiconv(dir, {"missing.csv", "out.dat"}).status, 1);
   test::Result r = RunPoiconv(dir, {"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "poiconv 1.72\n");
+  EXPECT_EQ(r.out, "poiconv " POI_VERSION "\n");
 }
 
 TEST_F(Poiconv, StandardInputAndOutput) {

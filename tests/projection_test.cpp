@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 
 #include "geo/projection.h"
 #include "poi/errors.h"
@@ -112,8 +113,49 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{true, 1e306, 0, "Gleitkommaüberlauf", false, "X beyond the double range"},
         Failure{true, 1, std::numeric_limits<double>::infinity(), "Ungültige Gleitkommaoperation", true,
                 "tan of infinity"},
+        Failure{true, 1, 1e300, "Ungültige Gleitkommaoperation", true, "latitude 1e300: tan(a) negative"},
         Failure{false, 1, 4.6e9, "Gleitkommaüberlauf", true, "exp beyond the double range"},
         Failure{false, 1, 1e300, "Gleitkommaüberlauf", true, "exp beyond the extended range"}));
+
+TEST(LongLatToMercator, AHugeLatitudeIsReducedExactly) {
+  // a = pi * -1e300 / 360 + pi / 4 is a double near -8.7e297, whose tangent
+  // needs pi to over a thousand bits; a positive one gives a finite northing.
+  PoiRecord r = At(1, -1e300);
+  LongLatToMercator(r);
+  EXPECT_TRUE(std::isfinite(r.y()));
+}
+
+TEST(Projection, SpecialNorthingsPassWithoutError) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  PoiRecord r = At(1, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_NO_THROW(LongLatToMercator(r));
+  EXPECT_TRUE(std::isnan(r.y()));
+  r = At(1, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_NO_THROW(MercatorToLongLat(r));
+  EXPECT_TRUE(std::isnan(r.y()));
+  r = At(1, kInf);
+  EXPECT_NO_THROW(MercatorToLongLat(r));
+  EXPECT_EQ(r.y(), 90.0) << "exp(inf) = inf, atan(inf) = pi/2";
+  r = At(1, -kInf);
+  EXPECT_NO_THROW(MercatorToLongLat(r));
+  EXPECT_EQ(r.y(), -90.0) << "exp(-inf) = 0";
+}
+
+// Seeded: positions anywhere up to 85 degrees there and back. Each of the
+// ten rounded steps loses at most a few units of 1e-16 degrees or metres,
+// so anything beyond a picodegree is a wrong function value, not rounding.
+TEST(Projection, ThereAndBackWithinAPicodegree) {
+  std::mt19937_64 random(4711);
+  for (int n = 0; n < 20000; ++n) {
+    const double x = static_cast<double>(random() % 36000001) / 1e5 - 180;
+    const double y = static_cast<double>(random() % 17000001) / 1e5 - 85;
+    PoiRecord r = At(x, y);
+    LongLatToMercator(r);
+    MercatorToLongLat(r);
+    ASSERT_NEAR(r.x(), x, 1e-12) << x << ", " << y;
+    ASSERT_NEAR(r.y(), y, 1e-12) << x << ", " << y;
+  }
+}
 
 TEST(Projection, QuietNaNAndInfinityInXPassWithoutError) {
   PoiRecord r = At(std::numeric_limits<double>::quiet_NaN(), 10);

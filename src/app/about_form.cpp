@@ -1,6 +1,7 @@
 #include "app/about_form.h"
 
 #include "app/form_builder.h"
+#include "poi/version.h"
 
 namespace poi {
 namespace {
@@ -10,6 +11,9 @@ constexpr int kClientWidth = 257;
 constexpr int kClientHeight = 184;
 constexpr int kLeft = 398;
 constexpr int kTop = 194;
+// The texts start at 24 and may reach to 8 pixels from the right edge.
+constexpr int kTextLeft = 24;
+constexpr int kTextWidth = kClientWidth - kTextLeft - 8;
 
 }  // namespace
 
@@ -21,9 +25,11 @@ Tabout_form::Tabout_form(QWidget* parent) : QWidget(parent, Qt::Window) {
   // open.
   setAttribute(Qt::WA_QuitOnClose, false);
 
-  Label1 = form::Label(this, "Label1", QStringLiteral("Karvo POI Format converter"), 24, 32, form::PixelFont(16, true));
-  Label2 = form::Label(this, "Label2", QStringLiteral("Rev. 1.72 (Batch Betrieb)"), 24, 64, form::PixelFont(16));
-  Label4 = form::Label(this, "Label4", QString(), 24, 96);
+  Label1 = form::FittedLabel(this, "Label1", QStringLiteral("Karvo POI Format converter"), kTextLeft, 32,
+                             form::PixelFont(16, true), kTextWidth);
+  Label2 = form::FittedLabel(this, "Label2", QStringLiteral("Rev. " POI_VERSION " (Batch Betrieb)"), kTextLeft, 64,
+                             form::PixelFont(16), kTextWidth);
+  Label4 = form::Label(this, "Label4", QString(), kTextLeft, 96);
   BitBtn1 = form::CloseButton(this, "BitBtn1", 88, 136, 75, 33);
   connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
 

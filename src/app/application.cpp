@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "app/about_form.h"
 #include "app/batch_start.h"
@@ -12,7 +14,26 @@ namespace {
 
 bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
 
+// Qt's German texts: from Qt's own translations folder, or from a folder
+// "translations" beside the program where Qt is shipped with it.
+void InstallQtGermanTexts() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  const QString name = QStringLiteral("qtbase_de");
+  if (translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      translator->load(name, QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
 }  // namespace
+
+void SetUpApplication() {
+  InstallQtGermanTexts();
+  // Lets the desktop show the entry's name and icon for the windows.
+  QGuiApplication::setDesktopFileName(QStringLiteral(POI_APP_ID));
+}
 
 QStringList CommandLineArguments(int argc, char** argv) {
   QStringList arguments;
@@ -29,6 +50,7 @@ int RunApplication(int argc, char** argv) {
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication app(argc, argv);
+  SetUpApplication();
   ui::SetHeadless(headless);
   Tabout_form about_form;
   TForm1 Form1(arguments, about_form);

@@ -9,6 +9,11 @@ namespace poi {
 // counts as none, so `poi-converter "" IN OUT` is a batch call.
 QStringList CommandLineArguments(int argc, char** argv);
 
+// What the program sets up before it creates a window: Qt's own texts
+// (file dialogs, the edit fields' context menu, standard buttons) in German
+// like the rest, and the desktop entry that the windows belong to.
+void SetUpApplication();
+
 int RunApplication(int argc, char** argv);
 
 }  // namespace poi

@@ -12,6 +12,10 @@ constexpr int kRadioLeft = 8;
 constexpr int kRadioTop = 16;
 constexpr int kRadioPitch = 16;
 constexpr int kRadioHeight = 17;
+// Stretch factors in percent that FittedLabel tries, in steps down to the
+// narrowest that still reads well.
+constexpr int kStretchStep = 3;
+constexpr int kNarrowestStretch = 70;
 
 template <class W>
 W* Named(W* widget, const char* name) {
@@ -40,6 +44,18 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, int left, 
   QLabel* label = Label(parent, name, text, left, top);
   label->setFont(font);
   label->adjustSize();
+  return label;
+}
+
+QLabel* FittedLabel(QWidget* parent, const char* name, const QString& text, int left, int top, QFont font,
+                    int width) {
+  QLabel* label = Label(parent, name, text, left, top, font);
+  for (int stretch = 100 - kStretchStep; label->width() > width && stretch >= kNarrowestStretch;
+       stretch -= kStretchStep) {
+    font.setStretch(stretch);
+    label->setFont(font);
+    label->adjustSize();
+  }
   return label;
 }
 

@@ -20,6 +20,11 @@ inline constexpr int kFormFontPixels = 11;
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, int left, int top);
 QLabel* Label(QWidget* parent, const char* name, const QString& text, int left, int top, const QFont& font);
+// A label whose text must show whole within width pixels. Where the face
+// that the platform finds for the font is wider than the designed one, the
+// font is narrowed, never made smaller.
+QLabel* FittedLabel(QWidget* parent, const char* name, const QString& text, int left, int top, QFont font,
+                    int width);
 
 // Edit fields take texts of any length.
 QLineEdit* Edit(QWidget* parent, const char* name, int left, int top, int width);

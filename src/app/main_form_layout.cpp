@@ -46,7 +46,7 @@ QFileDialog* FileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMo
 TForm1::TForm1(QStringList arguments, Tabout_form& about, QWidget* parent)
     : QMainWindow(parent), arguments_(std::move(arguments)), about_(about) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Karvo POI Format Converter"));
+  setWindowTitle(ui::ApplicationTitle());
   setFont(form::PixelFont(form::kFormFontPixels));
 
   CreateMenu();

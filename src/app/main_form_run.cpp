@@ -115,6 +115,10 @@ void TForm1::RefreshView() {
   }
   if (progressPending_) {
     ProgressBar1->setValue(progress_);
+    // QProgressBar repaints only for a change of at least one chunk, more
+    // than the run's step of 2 on a bar this wide: the bar would show every
+    // other step. The messages processed next draw it.
+    ProgressBar1->update();
     progressPending_ = false;
   }
 }

@@ -1,30 +1,64 @@
-// poi-screenshot: saves a picture of the main window for the README.
-//   poi-screenshot OUT.png [INPUT.csv]
+// poi-screenshot: saves pictures of the windows for the README.
+//   poi-screenshot BILD.png [EINGABE.csv]   the main window
+//   poi-screenshot --about BILD.png          the about box open over the main window
 // With an input file the picture shows its first record in a browse run,
 // taken while the run waits for "Weiter"; the run is then stopped.
 
 #include <QApplication>
+#include <QPainter>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "app/about_form.h"
+#include "app/application.h"
 #include "app/batch_start.h"
 #include "app/main_form.h"
 
+namespace {
+
+// The about box drawn over the middle of the main window, with a line for
+// its frame. Where the box opens on a real screen depends on the screen's
+// size and the window manager.
+QPixmap AboutOverMainWindow(QWidget& form, QWidget& about) {
+  QPixmap picture = form.grab();
+  const QPixmap box = about.grab();
+  const QPoint at((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 2);
+  QPainter painter(&picture);
+  painter.drawPixmap(at, box);
+  painter.setPen(form.palette().color(QPalette::Shadow));
+  painter.drawRect(QRect(at, box.size()).adjusted(-1, -1, 0, 0));
+  return picture;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc < 2 || argc > 3) {
-    std::fputs("Aufruf: poi-screenshot BILD.png [EINGABE.csv]\n", stderr);
+  const bool about = argc >= 2 && std::strcmp(argv[1], "--about") == 0;
+  if (about ? argc != 3 : (argc < 2 || argc > 3)) {
+    std::fputs("Aufruf: poi-screenshot BILD.png [EINGABE.csv]\n       poi-screenshot --about BILD.png\n", stderr);
     return 2;
   }
-  const QString picture = QString::fromLocal8Bit(argv[1]);
+  poi::SetUpApplication();
+  const char* pictureArgument = argv[about ? 2 : 1];
+  const QString picture = QString::fromLocal8Bit(pictureArgument);
   poi::Tabout_form about_form;
   poi::TForm1 Form1({}, about_form);
   poi::ShowMainWindow(Form1);
 
   bool saved = false;
   const auto save = [&] { saved = Form1.grab().save(picture); };
-  if (argc == 3) {
+  if (about) {
+    QTimer::singleShot(0, &Form1, [&] {
+      Form1.about2->trigger();
+      QTimer::singleShot(0, &Form1, [&] {
+        saved = AboutOverMainWindow(Form1, about_form).save(picture);
+        about_form.close();
+        Form1.close();
+      });
+    });
+  } else if (argc == 3) {
     Form1.input->setText(QString::fromLocal8Bit(argv[2]));
     Form1.RadioButton5->setChecked(true);
     QTimer::singleShot(0, &Form1, [&] {
@@ -43,6 +77,6 @@ int main(int argc, char** argv) {
     });
   }
   QApplication::exec();
-  if (!saved) std::fprintf(stderr, "poi-screenshot: %s nicht geschrieben\n", argv[1]);
+  if (!saved) std::fprintf(stderr, "poi-screenshot: %s nicht geschrieben\n", pictureArgument);
   return saved ? 0 : 1;
 }

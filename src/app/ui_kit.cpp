@@ -46,10 +46,14 @@ std::string ToCp1252(const QString& text) {
 void SetEditText(QLineEdit* edit, const QString& text) {
   const qsizetype zero = text.indexOf(QChar(u'\0'));
   const QString cut = zero < 0 ? text : text.left(zero);
-  if (edit->text() != cut) edit->setText(cut);
+  if (edit->text() == cut) return;
+  edit->setText(cut);
+  // setText leaves the cursor at the end, which scrolls a text longer than
+  // the field to its end.
+  edit->setCursorPosition(0);
 }
 
-QString ApplicationTitle() { return QCoreApplication::applicationName(); }
+QString ApplicationTitle() { return QStringLiteral("Karvo POI Format Converter"); }
 
 void ShowMessage(const QString& text) {
   if (headless) {

@@ -23,12 +23,13 @@ bool Headless();
 QString FromCp1252(std::string_view text);
 std::string ToCp1252(const QString& text);
 
-// Puts text into an edit field, cut at its first zero character. A field
-// that already holds the text is left alone, so typing in it is not
-// disturbed.
+// Puts text into an edit field, cut at its first zero character, and shows
+// the text's beginning. A field that already holds the text is left alone,
+// so typing in it is not disturbed.
 void SetEditText(QLineEdit* edit, const QString& text);
 
-// The caption of message boxes and error reports.
+// The program's title: the main window's caption, and the caption of
+// message boxes and error reports.
 QString ApplicationTitle();
 
 // A plain message box with an OK button; returns when it has been closed.

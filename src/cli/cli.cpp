@@ -8,13 +8,14 @@
 #include "formats/format_table.h"
 #include "poi/errors.h"
 #include "poi/text_encoding.h"
+#include "poi/version.h"
 #include "run/conversion_run.h"
 
 namespace poi {
 namespace {
 
 constexpr std::string_view kProgram = "poiconv";
-constexpr std::string_view kVersion = "poiconv 1.72\n";
+constexpr std::string_view kVersion = "poiconv " POI_VERSION "\n";
 
 // The type of a path, from the option or from the path itself.
 // `wrongName` is the system's message for a wrong type key.

@@ -15,11 +15,8 @@ namespace {
 constexpr std::uint64_t kDefaultNaN = 0x7FF8000000000000ULL;
 constexpr std::string_view kNaNBits = "nan:0x";
 
-void AppendChars(std::string& out, double value, std::chars_format format) {
-  char buf[400];  // the longest fixed form of a double needs about 330
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, format);
-  out.append(buf, r.ptr);
-}
+// The longest fixed form of a double needs about 330 characters.
+constexpr std::size_t kLongestNumber = 400;
 
 }  // namespace
 
@@ -41,10 +38,16 @@ void AppendExactNumber(std::string& out, double value) {
     out += value < 0 ? "-inf" : "inf";
     return;
   }
-  AppendChars(out, value, std::chars_format::general);
+  // Without a format the library picks the shorter of the fixed and the
+  // exponent form.
+  char buf[kLongestNumber];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
-void AppendExactDecimal(std::string& out, double value) { AppendChars(out, value, std::chars_format::fixed); }
+void AppendExactDecimal(std::string& out, double value) {
+  char buf[kLongestNumber];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr);
+}
 
 double ParseExactNumber(std::string_view text) {
   if (text == "nan") return std::bit_cast<double>(kDefaultNaN);

@@ -20,6 +20,41 @@ namespace {
 // RFC 8142 puts this byte before every text of a sequence.
 constexpr char kRecordSeparator = '\x1E';
 
+// yajl scans a string that spans blocks again from its start with every
+// block, which makes a huge string take quadratic time. No field of a POI
+// comes near this length.
+constexpr std::size_t kMaxStringBytes = 16 * 1024 * 1024;
+
+// Follows the strings of a JSON text across blocks, to measure them.
+class StringLengths {
+ public:
+  // Where in the block a string grows beyond kMaxStringBytes, or npos.
+  std::size_t Scan(std::string_view block) {
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      const char c = block[i];
+      if (!inString_) {
+        if (c == '"') inString_ = true, length_ = 0;
+        continue;
+      }
+      if (escape_) {
+        escape_ = false;
+      } else if (c == '\\') {
+        escape_ = true;
+      } else if (c == '"') {
+        inString_ = false;
+        continue;
+      }
+      if (++length_ > kMaxStringBytes) return i;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  bool inString_ = false;
+  bool escape_ = false;
+  std::size_t length_ = 0;
+};
+
 // ---- Reading --------------------------------------------------------------
 
 // What the object or array being read stands for.
@@ -35,8 +70,8 @@ enum class Role : std::uint8_t {
 
 class GeoJsonReader final : public FedReader {
  public:
-  GeoJsonReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
-      : FedReader(in), settings_(settings), notes_(notes), builder_(settings.unmappable, notes) {
+  GeoJsonReader(InputFile& in, const FormatSettings& settings, RunNotes& notes, bool sequence)
+      : FedReader(in), settings_(settings), notes_(notes), builder_(settings.unmappable, notes), sequence_(sequence) {
     handle_ = yajl_alloc(&kCallbacks, nullptr, this);
     if (handle_ == nullptr) throw std::bad_alloc();
     // Several texts one after another: a sequence, or newline-delimited.
@@ -56,12 +91,19 @@ class GeoJsonReader final : public FedReader {
     }
     block_ = block;
     counted_ = 0;
+    // The records before an overlong string still reach the output.
+    const std::size_t tooLong = strings_.Scan(block);
+    block = block.substr(0, tooLong);
     Check(yajl_parse(handle_, reinterpret_cast<const unsigned char*>(block.data()), block.size()));
+    if (tooLong != std::string_view::npos) throw PoiError("Eine JSON-Zeichenkette ist l\xE4nger als 16 MiB");
   }
 
   void Finish() override {
     block_ = {};
     counted_ = 0;
+    // An empty sequence is a sequence; an empty file is no GeoJSON.
+    if (!started_ && sequence_) return;
+    if (!started_) throw PoiError("Die Datei enth\xE4lt kein JSON");
     Check(yajl_complete_parse(handle_));
   }
 
@@ -91,10 +133,10 @@ class GeoJsonReader final : public FedReader {
     if (failure_) std::rethrow_exception(failure_);
     if (status == yajl_status_ok) return;
     unsigned char* text = yajl_get_error(handle_, 0, nullptr, 0);
-    std::string message = "Fehlerhaftes JSON (";
     std::string_view english(reinterpret_cast<const char*>(text));
     while (!english.empty() && (english.back() == '\n' || english.back() == ' ')) english.remove_suffix(1);
-    message.append(english).append(")");
+    std::string message = english.ends_with("premature EOF") ? std::string("Das JSON endet vorzeitig")
+                                                             : "Fehlerhaftes JSON (" + std::string(english) + ")";
     yajl_free_error(handle_, text);
     throw PoiError(message);
   }
@@ -164,6 +206,7 @@ class GeoJsonReader final : public FedReader {
   }
 
   void StartContainer(bool isObject) {
+    started_ = true;
     const Role top = Top();
     Role role = Role::Other;
     if (stack_.empty()) {
@@ -201,15 +244,18 @@ class GeoJsonReader final : public FedReader {
     key_.clear();
   }
 
-  static int OnNull(void* self) { return Guard(self, [](GeoJsonReader& r) { r.key_.clear(); }); }
+  static int OnNull(void* self) { return Guard(self, [](GeoJsonReader& r) { r.started_ = true, r.key_.clear(); }); }
   static int OnBoolean(void* self, int value) {
-    return Guard(self, [value](GeoJsonReader& r) { r.Value(value ? "true" : "false", false); });
+    return Guard(self, [value](GeoJsonReader& r) { r.started_ = true, r.Value(value ? "true" : "false", false); });
   }
   static int OnNumber(void* self, const char* text, size_t length) {
-    return Guard(self, [=](GeoJsonReader& r) { r.Value({text, length}, false); });
+    return Guard(self, [=](GeoJsonReader& r) { r.started_ = true, r.Value({text, length}, false); });
   }
   static int OnString(void* self, const unsigned char* text, size_t length) {
-    return Guard(self, [=](GeoJsonReader& r) { r.Value({reinterpret_cast<const char*>(text), length}, true); });
+    return Guard(self, [=](GeoJsonReader& r) {
+      r.started_ = true;
+      r.Value({reinterpret_cast<const char*>(text), length}, true);
+    });
   }
   static int OnStartMap(void* self) { return Guard(self, [](GeoJsonReader& r) { r.StartContainer(true); }); }
   static int OnKey(void* self, const unsigned char* text, size_t length) {
@@ -225,8 +271,12 @@ class GeoJsonReader final : public FedReader {
   const FormatSettings settings_;
   RunNotes& notes_;
   MapRecordBuilder builder_;
+  const bool sequence_;
+  // Whether any JSON value has begun.
+  bool started_ = false;
   yajl_handle handle_ = nullptr;
   std::exception_ptr failure_;
+  StringLengths strings_;
   std::vector<Role> stack_;
   std::string key_, rootType_, lon_, lat_, scratch_;
   std::size_t coordinatesDepth_ = 0;
@@ -301,7 +351,7 @@ class GeoJsonWriter final : public RecordWriter {
 }  // namespace
 
 std::unique_ptr<RecordReader> MakeGeoJsonReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
-  return std::make_unique<GeoJsonReader>(in, settings, notes);
+  return std::make_unique<GeoJsonReader>(in, settings, notes, false);
 }
 
 std::unique_ptr<RecordWriter> MakeGeoJsonWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
@@ -309,7 +359,7 @@ std::unique_ptr<RecordWriter> MakeGeoJsonWriter(OutputFile& out, const FormatSet
 }
 
 std::unique_ptr<RecordReader> MakeGeoJsonSeqReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
-  return std::make_unique<GeoJsonReader>(in, settings, notes);
+  return std::make_unique<GeoJsonReader>(in, settings, notes, true);
 }
 
 std::unique_ptr<RecordWriter> MakeGeoJsonSeqWriter(OutputFile& out, const FormatSettings&, RunNotes&) {

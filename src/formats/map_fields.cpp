@@ -1,6 +1,7 @@
 #include "formats/map_fields.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -36,8 +37,21 @@ constexpr MapFieldInfo kFields[kMapFieldCount] = {
 constexpr std::string_view kAddressPrefix = "addr";
 
 // A geometry read back counts as unmoved when it lies this close to where
-// our metres put it; other tools round coordinates when they pass them on.
+// our exact fields put it; other tools round coordinates when they pass
+// them on.
 constexpr double kAgreementDegrees = 1e-7;
+
+// Longitudes 180 and -180 are one meridian.
+bool Agree(double lon, double lat, double otherLon, double otherLat) {
+  const double dLon = std::fabs(lon - otherLon);
+  return (dLon <= kAgreementDegrees || std::fabs(dLon - 360) <= kAgreementDegrees) &&
+         std::fabs(lat - otherLat) <= kAgreementDegrees;
+}
+
+// Longer decimals than this are rounded in a geometry: schema checkers
+// refuse them, and no position needs them.
+constexpr std::size_t kMaxGeometryChars = 26;
+constexpr int kGeometryDecimals = 15;
 
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
@@ -106,6 +120,16 @@ void ThrowNoPosition(const MapPosition& position, std::string_view formatName) {
   throw PoiError(text);
 }
 
+bool AppendGeometryDecimal(std::string& out, double value) {
+  const std::size_t start = out.size();
+  AppendExactDecimal(out, value);
+  if (out.size() - start <= kMaxGeometryChars) return true;
+  out.resize(start);
+  char buf[64];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, kGeometryDecimals).ptr);
+  return false;
+}
+
 void MapFieldList::Add(MapField f, std::string_view text) { values_[count_++] = {&InfoOf(f), text}; }
 
 void MapFieldList::AddNumber(MapField f, double value) {
@@ -115,7 +139,7 @@ void MapFieldList::AddNumber(MapField f, double value) {
   Add(f, text);
 }
 
-void MapFieldList::Build(const PoiRecord& record, CoordForm form, bool positionValid, bool positionExact) {
+void MapFieldList::Build(const PoiRecord& record, CoordForm form, bool positionExact) {
   count_ = 0;
   for (MapField f : {MapField::Street, MapField::HouseNumber, MapField::PostCode, MapField::City}) {
     const std::string& text = record.text(InfoOf(f).text);
@@ -133,7 +157,7 @@ void MapFieldList::Build(const PoiRecord& record, CoordForm form, bool positionV
   if (form == CoordForm::Mercator) {
     AddNumber(MapField::MercatorX, record.x());
     AddNumber(MapField::MercatorY, record.y());
-  } else if (!positionValid || !positionExact) {
+  } else if (!positionExact) {
     AddNumber(MapField::X, record.x());
     AddNumber(MapField::Y, record.y());
   }
@@ -186,7 +210,8 @@ std::optional<double> MapRecordBuilder::Number(MapField f) {
 }
 
 bool MapRecordBuilder::Finish(PoiRecord& record, const FormatSettings& settings) {
-  // The position first: without one the element is no POI.
+  // The position first: without one the element is no POI. Our exact
+  // fields count unless the point was moved in another tool since.
   std::optional<double> lon, lat;
   if (hasGeometry_ && geometryIsNumber_) {
     lon = lonNumber_;
@@ -195,36 +220,26 @@ bool MapRecordBuilder::Finish(PoiRecord& record, const FormatSettings& settings)
     lon = ParseCoordinate(lon_);
     lat = ParseCoordinate(lat_);
   }
-  const std::optional<double> mx = Number(MapField::MercatorX), my = Number(MapField::MercatorY);
   const std::optional<double> ex = Number(MapField::X), ey = Number(MapField::Y);
-  // Our exact X and Y beside a geometry that rounds them, unless the point
-  // was moved in another tool since.
-  if (lon && ex && ey && std::fabs(*ex - *lon) <= kAgreementDegrees && std::fabs(*ey - *lat) <= kAgreementDegrees) {
-    lon = ex;
-    lat = ey;
-  }
+  if (ex && ey && (!lon || Agree(*ex, *ey, *lon, *lat))) lon = ex, lat = ey;
+  const std::optional<double> mx = Number(MapField::MercatorX), my = Number(MapField::MercatorY);
   double x, y;
   if (settings.inputCoordForm == CoordForm::Mercator) {
-    // Our metres, unless the point was moved in another tool since.
     bool useMetres = mx && my;
     if (useMetres && lon) {
       double backLon, backLat;
       Project(false, *mx, *my, backLon, backLat);
-      useMetres = std::fabs(backLon - *lon) <= kAgreementDegrees && std::fabs(backLat - *lat) <= kAgreementDegrees;
+      useMetres = Agree(backLon, backLat, *lon, *lat);
     }
     if (useMetres) {
       x = *mx, y = *my;
     } else if (lon) {
       Project(true, *lon, *lat, x, y);
-    } else if (ex && ey) {
-      Project(true, *ex, *ey, x, y);
     } else {
       return false;
     }
   } else if (lon) {
     x = *lon, y = *lat;
-  } else if (ex && ey) {
-    x = *ex, y = *ey;
   } else if (mx && my) {
     Project(false, *mx, *my, x, y);
   } else {

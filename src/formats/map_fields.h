@@ -80,6 +80,12 @@ MapPosition MapPositionOf(const PoiRecord& record, CoordForm form);
 // The error for a record whose position a format cannot hold.
 [[noreturn]] void ThrowNoPosition(const MapPosition& position, std::string_view formatName);
 
+// Appends a coordinate of a geometry as a decimal without exponent: the
+// shortest that reads back exactly, or, where that would be absurdly long
+// (values near zero such as 1e-300), the value rounded to 15 decimals.
+// Returns whether the text gives back the exact value.
+bool AppendGeometryDecimal(std::string& out, double value);
+
 struct MapFieldValue {
   const MapFieldInfo* info;
   // Windows-1252 text, or for numbers the exact number.
@@ -88,12 +94,12 @@ struct MapFieldValue {
 
 // Our fields that a record needs, in the order of MapField. The exact texts
 // of Name and Remark are never among them: only the writer knows whether
-// its standard places can hold them.
+// its standard places can hold them. `positionExact` tells whether the
+// geometry as written gives back X and Y exactly; where not, they are kept
+// in our fields.
 class MapFieldList {
  public:
-  // positionExact: whether the geometry gives back X and Y bit for bit (OSM
-  // keeps seven decimals); when not, the exact X and Y go along.
-  void Build(const PoiRecord& record, CoordForm form, bool positionValid, bool positionExact = true);
+  void Build(const PoiRecord& record, CoordForm form, bool positionExact);
   const MapFieldValue* begin() const { return values_; }
   const MapFieldValue* end() const { return values_ + count_; }
 

@@ -66,7 +66,7 @@ class OsmWriter final : public RecordWriter {
     const MapPosition position = MapPositionOf(record, settings.outputCoordForm);
     if (!position.valid) ThrowNoPosition(position, "OSM");
     const osmium::Location location{position.lon, position.lat};
-    fields_.Build(record, settings.outputCoordForm, true,
+    fields_.Build(record, settings.outputCoordForm,
                   SameBits(location.lon(), position.lon) && SameBits(location.lat(), position.lat));
 
     // The tags first, so that a text too long for a tag fails before the

@@ -17,10 +17,15 @@ std::string_view View(const xmlChar* s) {
 }
 
 // The parser's own words are English; the common faults get German ones.
-std::string GermanText(const xmlError& e) {
+// `depth` is the number of elements open, -1 before the first.
+std::string GermanText(const xmlError& e, int depth) {
   switch (e.code) {
     case XML_ERR_DOCUMENT_EMPTY: return "Die Datei enth\xE4lt kein XML";
-    case XML_ERR_DOCUMENT_END: return "Nach dem Ende des Dokuments folgt noch etwas";
+    case XML_ERR_DOCUMENT_END:
+      // The push parser says the same when the input ends too early.
+      if (depth < 0) return "Die Datei enth\xE4lt kein XML";
+      if (depth > 0) return "Das Dokument endet mitten in einem Element";
+      return "Nach dem Ende des Dokuments folgt noch etwas";
     case XML_ERR_TAG_NAME_MISMATCH: return "End-Tag passt nicht zum Start-Tag";
     case XML_ERR_TAG_NOT_FINISHED: return "Das Dokument endet mitten in einem Element";
     case XML_ERR_INVALID_CHAR:
@@ -86,7 +91,13 @@ XmlPushParser::XmlPushParser(Handler& handler) : handler_(handler) {
   context_ = ctxt;
 }
 
-XmlPushParser::~XmlPushParser() { xmlFreeParserCtxt(static_cast<xmlParserCtxtPtr>(context_)); }
+XmlPushParser::~XmlPushParser() {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(context_);
+  // A document type declaration makes the parser start a document of its
+  // own, which it leaves to its caller.
+  if (ctxt->myDoc != nullptr) xmlFreeDoc(ctxt->myDoc);
+  xmlFreeParserCtxt(ctxt);
+}
 
 void XmlPushParser::Stop(std::exception_ptr failure) {
   if (failure_) return;
@@ -100,6 +111,7 @@ void XmlPushParser::Stop(std::exception_ptr failure) {
 void XmlPushParser::OnStart(void* self, const xmlChar* local, const xmlChar*, const xmlChar* uri, int,
                             const xmlChar**, int nbAttributes, int, const xmlChar** attributes) {
   auto* p = static_cast<XmlPushParser*>(self);
+  p->depth_ = p->depth_ < 0 ? 1 : p->depth_ + 1;
   if (p->failure_) return;
   try {
     p->handler_.StartElement(View(local), View(uri), XmlAttributes(attributes, nbAttributes));
@@ -110,6 +122,7 @@ void XmlPushParser::OnStart(void* self, const xmlChar* local, const xmlChar*, co
 
 void XmlPushParser::OnEnd(void* self, const xmlChar* local, const xmlChar*, const xmlChar* uri) {
   auto* p = static_cast<XmlPushParser*>(self);
+  --p->depth_;
   if (p->failure_) return;
   try {
     p->handler_.EndElement(View(local), View(uri));
@@ -138,7 +151,7 @@ void XmlPushParser::OnError(void* self, void* error) {
   const auto* e = static_cast<const xmlError*>(error);
   if (e->level < XML_ERR_ERROR || p->failure_) return;
   if (e->line > 0) p->failureLine_ = static_cast<std::uint64_t>(e->line);
-  p->Stop(std::make_exception_ptr(PoiError(GermanText(*e))));
+  p->Stop(std::make_exception_ptr(PoiError(GermanText(*e, p->depth_))));
 }
 
 void XmlPushParser::Parse(const char* data, int size, bool last) {
@@ -148,7 +161,7 @@ void XmlPushParser::Parse(const char* data, int size, bool last) {
   if (status != 0) {
     const xmlError* e = xmlCtxtGetLastError(ctxt);
     failureLine_ = e != nullptr && e->line > 0 ? static_cast<std::uint64_t>(e->line) : Line();
-    if (e != nullptr && e->code != XML_ERR_OK) throw PoiError(GermanText(*e));
+    if (e != nullptr && e->code != XML_ERR_OK) throw PoiError(GermanText(*e, depth_));
     throw PoiError("Fehlerhaftes XML");
   }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geo/extended_math.h"
 #include "poi/errors.h"
 
 namespace poi {
@@ -10,7 +11,9 @@ namespace {
 
 // Every step is computed in 80-bit extended precision and each marked step
 // is rounded to a double, so that the results match files produced by
-// earlier versions bit for bit.
+// earlier versions. tan, ln, exp and atan are our own (extended_math.h): the
+// C libraries' last bits differ between platforms, and a file must not
+// depend on the platform that wrote it.
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64, "needs the x87 80-bit extended type");
 
@@ -20,19 +23,6 @@ constexpr float k360 = 360.0f;
 constexpr Extended kPi = 3.1415926535897932385L;
 constexpr Extended kQuarterPi = kPi / 4;
 constexpr Extended kPiTimesRadius = kPi * 6371014.0L;
-
-// pi/2 as an extended value plus the rest, for reducing a tangent's argument
-// without the library's general (and slow) reduction.
-constexpr Extended kHalfPiHigh = 0xC.90FDAA22168C235p-3L;
-constexpr Extended kHalfPiLow = -2.50827880633416601178e-20L;
-
-// tan in extended precision. Between pi/4 and pi/2, where every northern
-// latitude lands, tan(a) = 1/tan(pi/2 - a): pi/2 - a is exact to far below
-// the last bit, and the tangent of that needs no further reduction.
-Extended Tangent(double a) {
-  if (a > kQuarterPi && a < kHalfPiHigh) return 1 / std::tan((kHalfPiHigh - a) + kHalfPiLow);
-  return std::tan(Extended(a));
-}
 
 // A step's result rounded to a double. A finite operand that gives an
 // infinite double has overflowed; infinities and quiet NaNs coming in pass
@@ -47,7 +37,7 @@ double Round(Extended v, bool operandsFinite) {
 // are tested where they arise: a tangent of an infinity, the logarithm of a
 // negative number or of zero.
 Extended CheckedTangent(double a) {
-  const Extended t = Tangent(a);
+  const Extended t = ExtendedTan(a);
   if (std::isinf(a)) throw FloatInvalidError();
   return t;
 }
@@ -55,7 +45,7 @@ Extended CheckedTangent(double a) {
 Extended CheckedLog(Extended t) {
   if (t < 0) throw FloatInvalidError();
   if (t == 0) throw FloatDivideByZeroError();
-  return std::log(t);
+  return ExtendedLog(t);
 }
 
 }  // namespace
@@ -80,8 +70,8 @@ void MercatorToLongLat(PoiRecord& record) {
   const double y0 = record.y();
   const bool yFinite = std::isfinite(y0);
   const double u = Round(Extended(y0) / kEarthRadius, yFinite);
-  const double e = Round(std::exp(Extended(u)), yFinite);
-  const double v = Round(std::atan(Extended(e)) - kQuarterPi, yFinite);
+  const double e = Round(ExtendedExp(u), yFinite);
+  const double v = Round(ExtendedAtan(e) - kQuarterPi, yFinite);
   record.SetCoord(Coord::Y, Round(k360 * Extended(v) / kPi, yFinite));
 }
 

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QtTest>
 
+#include "poi/version.h"
 #include "window_fixture.h"
 
 using poi::TForm1;
@@ -24,6 +25,8 @@ class TestLayout : public QObject {
   void menu();
   void stateAtStart();
   void aboutBox();
+  void labelsShowTheirWholeText_data();
+  void labelsShowTheirWholeText();
 };
 
 void TestLayout::controlPlaces_data() {
@@ -246,12 +249,38 @@ void TestLayout::aboutBox() {
   QCOMPARE(w.about.Label1->pos(), QPoint(24, 32));
   QVERIFY(w.about.Label1->font().bold());
   QCOMPARE(w.about.Label1->font().pixelSize(), 16);
-  QCOMPARE(w.about.Label2->text(), QString("Rev. 1.72 (Batch Betrieb)"));
+  QCOMPARE(w.about.Label2->text(), QString("Rev. " POI_VERSION " (Batch Betrieb)"));
+  QCOMPARE(w.about.Label2->font().pixelSize(), 16);
   QCOMPARE(w.about.Label2->pos(), QPoint(24, 64));
   QCOMPARE(w.about.Label4->text(), QString());
   QCOMPARE(w.about.Label4->pos(), QPoint(24, 96));
   QCOMPARE(w.about.BitBtn1->text(), QString("S&chließen"));
   QCOMPARE(w.about.BitBtn1->geometry(), QRect(88, 136, 75, 33));
+}
+
+void TestLayout::labelsShowTheirWholeText_data() {
+  QTest::addColumn<QLabel*>("label");
+  Windows& w = *windows_;
+  for (QWidget* window : std::initializer_list<QWidget*>{&w.form, &w.about}) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      if (label->objectName().isEmpty() || label->text().isEmpty()) continue;  // Qt's own, or empty
+      QTest::addRow("%s %s", qPrintable(window->objectName()), qPrintable(label->objectName())) << label;
+    }
+  }
+}
+
+void TestLayout::labelsShowTheirWholeText() {
+  // The platform's fonts are wider than the designed ones; a text must not
+  // run past its label or out of the window.
+  QFETCH(QLabel*, label);
+  QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+  QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+  const QWidget* window = label->window();
+  const QRect inWindow(label->mapTo(window, QPoint(0, 0)), label->size());
+  QVERIFY2(window->rect().contains(inWindow), qPrintable(QStringLiteral("%1 reaches to %2 of %3")
+                                                             .arg(label->text())
+                                                             .arg(inWindow.right())
+                                                             .arg(window->width())));
 }
 
 QTEST_MAIN(TestLayout)

@@ -37,6 +37,23 @@ void VerifyEndedNormally(Windows& w) {
   QCOMPARE(w.form.ProgressBar1->value(), 100);
 }
 
+// Notes the value that each paint of a progress bar draws.
+class PaintedValues : public QObject {
+ public:
+  explicit PaintedValues(QProgressBar* bar) : bar_(bar) { bar_->installEventFilter(this); }
+  const std::vector<int>& values() const { return values_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == bar_ && event->type() == QEvent::Paint) values_.push_back(bar_->value());
+    return false;
+  }
+
+ private:
+  QProgressBar* bar_;
+  std::vector<int> values_;
+};
+
 QStringList Names(const BrowseDriver& driver) {
   QStringList names;
   for (const BrowseDriver::Seen& seen : driver.seen()) names << seen.name;
@@ -53,6 +70,7 @@ class TestRun : public QObject {
   void browseRun();
   void counterBeforeFirstRecordIsPreviousRuns();
   void progressSequence();
+  void everyProgressStepIsPainted();
   void startStaysDisabledDuringRun();
   void closeDuringRunEndsProgramAfterRun();
   void convertRunWritesWhatUserTyped();
@@ -87,6 +105,10 @@ void TestRun::browseRun() {
     QVERIFY(!w.form.StartBtn->isEnabled());
     QVERIFY(!w.form.GroupBox3->isEnabled());
     QVERIFY(!w.form.GroupBox5->isEnabled());
+    // The fields show the beginning of what the record holds.
+    for (QLineEdit* field : {w.form.Edit16, w.form.Edit2, w.form.Edit3, w.form.Edit10}) {
+      QCOMPARE(field->cursorPosition(), 0);
+    }
   };
   Run(w, folder.Write("in.csv", CsvRecords(records)), output, true);
 
@@ -147,6 +169,23 @@ void TestRun::progressSequence() {
   QCOMPARE(shown[100], 0);  // after record 100
   QCOMPARE(position, 40);   // after record 120
   QCOMPARE(w.form.ProgressBar1->value(), 100);
+}
+
+void TestRun::everyProgressStepIsPainted() {
+  Folder folder;
+  Windows w;
+  // A step of 2 moves the bar by less than one of its chunks; each one must
+  // still reach the screen while the run waits for "Weiter".
+  PaintedValues painted(w.form.ProgressBar1);
+  Show(w);
+  BrowseDriver driver(w.form);
+  std::vector<int> drawnAtRecord;
+  driver.atRecord = [&](const BrowseDriver::Seen&) {
+    drawnAtRecord.push_back(painted.values().empty() ? -1 : painted.values().back());
+  };
+  Run(w, folder.Write("six.csv", CsvRecords(6)), QString(), true);
+  QCOMPARE(drawnAtRecord, (std::vector<int>{0, 2, 4, 6, 8, 10}));
+  QTRY_COMPARE(painted.values().back(), 100);
 }
 
 void TestRun::startStaysDisabledDuringRun() {
@@ -256,7 +295,7 @@ void TestRun::failureState() {
   QCOMPARE(answerer.boxes().size(), std::size_t{1});
   const poi::test::ShownBox& box = answerer.boxes()[0];
   QCOMPARE(box.icon, QMessageBox::Critical);
-  QCOMPARE(box.title, QCoreApplication::applicationName());
+  QCOMPARE(box.title, QString("Karvo POI Format Converter"));
   QCOMPARE(box.text, QString("'8.5x' ist kein g\u00fcltiger Gleitkommawert."));
 
   // The panel and the counters as the failing step left them.
@@ -311,7 +350,7 @@ void TestRun::equalPaths() {
   }
   QCOMPARE(answerer.boxes().size(), std::size_t{1});
   QCOMPARE(answerer.boxes()[0].icon, QMessageBox::NoIcon);
-  QCOMPARE(answerer.boxes()[0].title, QCoreApplication::applicationName());
+  QCOMPARE(answerer.boxes()[0].title, QString("Karvo POI Format Converter"));
   QCOMPARE(answerer.boxes()[0].text, QString("Eingabefile darf nicht gleich Ausgabefile sein"));
   // Nothing else changed.
   QVERIFY(w.form.StartBtn->isEnabled());

@@ -15,6 +15,7 @@ class TestUiKit : public QObject {
  private slots:
   void editFieldEndsAtZeroCharacter();
   void editFieldKeptWhenTextIsEqual();
+  void editFieldShowsBeginning();
   void errorReportText_data();
   void errorReportText();
   void handlerErrorsAreReported();
@@ -41,6 +42,21 @@ void TestUiKit::editFieldKeptWhenTextIsEqual() {
   QCOMPARE(changed.count(), 0);
   poi::ui::SetEditText(&edit, "Nebenweg");
   QCOMPARE(changed.count(), 1);
+}
+
+void TestUiKit::editFieldShowsBeginning() {
+  QLineEdit edit;
+  edit.resize(60, 21);
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  const QString line = QString("Anfang,") + QString(200, u'x') + ",Ende";
+  poi::ui::SetEditText(&edit, line);
+  QCOMPARE(edit.cursorPosition(), 0);
+  // Scrolled to the beginning: the cursor stands at the left edge.
+  QVERIFY(edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < edit.width() / 2);
+  edit.setCursorPosition(50);
+  poi::ui::SetEditText(&edit, "Nebenweg " + line);
+  QCOMPARE(edit.cursorPosition(), 0);
 }
 
 void TestUiKit::errorReportText_data() {
@@ -72,7 +88,7 @@ void TestUiKit::handlerErrorsAreReported() {
   QCOMPARE(answerer.boxes().size(), std::size_t{1});
   QCOMPARE(answerer.boxes()[0].text, QString("Dateizugriff verweigert."));
   QCOMPARE(answerer.boxes()[0].icon, QMessageBox::Critical);
-  QCOMPARE(answerer.boxes()[0].title, QCoreApplication::applicationName());
+  QCOMPARE(answerer.boxes()[0].title, QString("Karvo POI Format Converter"));
 }
 
 void TestUiKit::plainMessageBox() {
@@ -81,6 +97,7 @@ void TestUiKit::plainMessageBox() {
   QCOMPARE(answerer.boxes().size(), std::size_t{1});
   QCOMPARE(answerer.boxes()[0].text, QString("zwei\r\nZeilen"));
   QCOMPARE(answerer.boxes()[0].icon, QMessageBox::NoIcon);
+  QCOMPARE(answerer.boxes()[0].title, QString("Karvo POI Format Converter"));
 }
 
 void TestUiKit::fileDialogFilter_data() {

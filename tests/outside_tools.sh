@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Our GPX, KML and GeoJSON as other programs see them: the schemas accept
+# them, GDAL and GPSBabel read name, remark and position (GDAL our fields
+# too), and what those programs write from our CSV comes back through
+# poiconv with the same names and positions.
+#   outside_tools.sh POICONV TESTDATA SCHEMAS
+set -uo pipefail
+poiconv=$1
+data=$2
+schemas=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Requires that $2 holds the text $3; $1 says what is checked.
+holds() {
+  grep -qF -- "$3" <<<"$2" || fail "$1: no '$3' in:"$'\n'"$(head -c 2000 <<<"$2")"
+}
+
+for input in pois.csv awkward.dat; do
+  for ending in gpx kml geojson geojsons; do
+    "$poiconv" "$data/golden/$input" "$work/${input%.*}.$ending" || fail "poiconv $input to $ending"
+  done
+done
+
+# The schemas, from Debian packages.
+for input in pois awkward; do
+  xmllint --nonet --noout --schema "$schemas/gpx/gpx11.xsd" "$work/$input.gpx" 2>"$work/err" ||
+    fail "GPX schema on $input: $(cat "$work/err")"
+  xmllint --nonet --noout --schema "$schemas/kml/ogckml22.xsd" "$work/$input.kml" 2>"$work/err" ||
+    fail "KML schema on $input: $(cat "$work/err")"
+done
+
+# GDAL: name, remark, position and our fields in every format.
+out=$(ogrinfo -ro -al "$work/pois.gpx" 2>&1)
+for want in "name (String) = Dom" "desc (String) = Kathedrale" "poi_street (String) = Domkloster" \
+  "poi_city (String) = Köln" "POINT (6.95803 50.94133)"; do holds "ogrinfo GPX" "$out" "$want"; done
+out=$(ogrinfo -ro -al "$work/pois.kml" 2>&1)
+for want in "Name (String) = Dom" "description (String) = Kathedrale" "addr_street (String) = Domkloster" \
+  "POINT (6.95803 50.94133)"; do holds "ogrinfo KML" "$out" "$want"; done
+for ending in geojson geojsons; do
+  out=$(ogrinfo -ro -al "$work/awkward.$ending" 2>&1)
+  for want in "name (String) = Dom" "description (String) = Kathedrale" "addr:street (String) = Domkloster" \
+    "poi:header (String) = Trava" "poi:x2 (String) = nan" "POINT (6.95803 50.94133)"; do
+    holds "ogrinfo $ending" "$out" "$want"
+  done
+done
+
+# GPSBabel: name, remark, position.
+for ending in gpx kml geojson; do
+  out=$(gpsbabel -i "$ending" -f "$work/pois.$ending" -o unicsv -F - 2>&1)
+  holds "gpsbabel $ending" "$out" '1,50.941330,6.958030,"Dom","Kathedrale"'
+  holds "gpsbabel $ending" "$out" '2,48.398410,9.992500,"Münster, Ulm","höchster Kirchturm"'
+done
+
+# What the others write from our CSV comes back with the same names and
+# positions. They want UTF-8 and a header row; both are given to our CSV
+# as poiconv writes it.
+"$poiconv" "$data/golden/pois.csv" "$work/ours.csv"
+# Name and position of each record of a GeoJSON sequence on stdin.
+names_and_positions() {
+  python3 -c '
+import json, sys
+for text in sys.stdin.read().split("\x1e")[1:]:
+    f = json.loads(text)
+    lon, lat = f["geometry"]["coordinates"][:2]
+    print("%s|%.5f|%.5f" % (f["properties"].get("name", ""), lon, lat))'
+}
+expected=$("$poiconv" "$work/ours.csv" - --to geojsonseq | names_and_positions)
+python3 - "$work/ours.csv" "$work/headed.csv" <<'PY'
+import csv, sys
+rows = open(sys.argv[1], encoding="cp1252", newline="").read().split("\r\n")[:-1]
+with open(sys.argv[2], "w", encoding="utf-8", newline="") as out:
+    w = csv.writer(out)
+    w.writerow(["name", "lon", "lat"])
+    for row in csv.reader(rows):
+        w.writerow([row[0], row[2], row[3]])
+PY
+
+for format in GPX KML GeoJSON GeoJSONSeq; do
+  ending=$(tr '[:upper:]' '[:lower:]' <<<"$format")
+  [ "$format" = GeoJSONSeq ] && ending=geojsons
+  ogr2ogr -f "$format" "$work/gdal.$ending" "$work/headed.csv" -oo X_POSSIBLE_NAMES=lon -oo Y_POSSIBLE_NAMES=lat \
+    -a_srs EPSG:4326 -select name 2>"$work/err" || fail "ogr2ogr $format: $(cat "$work/err")"
+  got=$("$poiconv" "$work/gdal.$ending" - --to geojsonseq 2>&1 | names_and_positions)
+  [ "$got" = "$expected" ] || fail "GDAL $format back through poiconv:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
+done
+for format in gpx kml geojson; do
+  gpsbabel -i unicsv -f "$work/headed.csv" -o "$format" -F "$work/babel.$format" 2>"$work/err" ||
+    fail "gpsbabel $format: $(cat "$work/err")"
+  got=$("$poiconv" "$work/babel.$format" - --to geojsonseq 2>&1 | names_and_positions)
+  [ "$got" = "$expected" ] || fail "GPSBabel $format back through poiconv:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
+done
+
+[ "$failures" -eq 0 ] && echo "all outside tools agree"
+exit $((failures > 0))
