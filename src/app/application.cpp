@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <algorithm>
+#include <cstddef>
 
 #include "app/about_form.h"
 #include "app/batch_start.h"
@@ -12,14 +14,36 @@
 namespace poi {
 namespace {
 
-bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+// Qt needs an X or Wayland display on Linux; Windows always has its desktop.
+bool HasDisplay() {
+#ifdef Q_OS_WIN
+  return true;
+#else
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
+}
 
-// Qt's German texts: from Qt's own translations folder, or from a folder
+// On these platforms nobody could see a window or answer a box.
+bool PlatformShowsNothing() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == u"offscreen" || platform == u"minimal";
+}
+
+// The non-empty arguments in argv, counted before Qt exists to choose its
+// platform.
+std::ptrdiff_t PathArgumentCount(int argc, char** argv) {
+  if (argc < 2) return 0;
+  return std::count_if(argv + 1, argv + argc, [](const char* argument) { return argument[0] != '\0'; });
+}
+
+// Qt's German texts: built into the program where Qt is linked in with it
+// (Windows), else from Qt's own translations folder, or from a folder
 // "translations" beside the program where Qt is shipped with it.
 void InstallQtGermanTexts() {
   auto* translator = new QTranslator(QCoreApplication::instance());
   const QString name = QStringLiteral("qtbase_de");
-  if (translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+  if (translator->load(name, QStringLiteral(":/translations")) ||
+      translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
       translator->load(name, QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
     QCoreApplication::installTranslator(translator);
   } else {
@@ -35,22 +59,25 @@ void SetUpApplication() {
   QGuiApplication::setDesktopFileName(QStringLiteral(POI_APP_ID));
 }
 
-QStringList CommandLineArguments(int argc, char** argv) {
+QStringList CommandLineArguments(const QStringList& applicationArguments) {
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] != '\0') arguments << QString::fromLocal8Bit(argv[i]);
+  for (qsizetype i = 1; i < applicationArguments.size(); ++i) {
+    if (!applicationArguments[i].isEmpty()) arguments << applicationArguments[i];
   }
   return arguments;
 }
 
 int RunApplication(int argc, char** argv) {
-  const QStringList arguments = CommandLineArguments(argc, argv);
-  // Scripts call the batch mode on servers without a display.
-  const bool headless = arguments.size() == 2 && !HasDisplay();
-  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Scripts call the batch mode on servers without a display, where only a
+  // platform that draws nothing can start.
+  if (!HasDisplay() && PathArgumentCount(argc, argv) == 2) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication app(argc, argv);
   SetUpApplication();
+  const QStringList arguments = CommandLineArguments(QCoreApplication::arguments());
+  // Without a display, or with -platform minimal on Windows, the program
+  // runs headless: messages go to stderr and the exit status tells.
+  const bool headless = PlatformShowsNothing();
   ui::SetHeadless(headless);
   Tabout_form about_form;
   TForm1 Form1(arguments, about_form);

@@ -5,9 +5,11 @@
 
 namespace poi {
 
-// The command-line arguments after the program's name. An empty argument
-// counts as none, so `poi-converter "" IN OUT` is a batch call.
-QStringList CommandLineArguments(int argc, char** argv);
+// The command-line arguments after the program's name, from
+// QCoreApplication::arguments(): Unicode on every system, and without the
+// options that Qt has taken for itself (-platform minimal). An empty
+// argument counts as none, so `poi-converter "" IN OUT` is a batch call.
+QStringList CommandLineArguments(const QStringList& applicationArguments);
 
 // What the program sets up before it creates a window: Qt's own texts
 // (file dialogs, the edit fields' context menu, standard buttons) in German

@@ -1,8 +1,6 @@
 // The main window's handlers: they keep the choices and the window's state.
 // The run itself is in main_form_run.cpp, the batch start in batch_start.cpp.
 
-#include <QFile>
-
 #include "app/main_form.h"
 #include "app/path_rules.h"
 #include "app/ui_kit.h"
@@ -18,7 +16,9 @@ constexpr QStringView kDatOutputFilter = u".DAT-Dateien (*.dat)|*.dat|alle Datei
 constexpr QStringView kCsvOutputFilter = u".CSV-Dateien (*.CSV)|*.csv";
 constexpr QStringView kAscOutputFilter = u".ASC-Dateien (*.ASC)|*.asc";
 
-std::string LocalPath(const QString& text) { return QFile::encodeName(text).toStdString(); }
+// The core takes paths as UTF-8 on every system (on Windows it makes them
+// wide again), so no character of a path is lost to a local code page.
+std::string CorePath(const QString& text) { return text.toUtf8().toStdString(); }
 
 }  // namespace
 
@@ -63,9 +63,9 @@ void TForm1::ConnectHandlers() {
       if (on) TakeChoices();
     });
   }
-  connect(input, &QLineEdit::textChanged, this, [this](const QString& text) { settings_.inputPath = LocalPath(text); });
+  connect(input, &QLineEdit::textChanged, this, [this](const QString& text) { settings_.inputPath = CorePath(text); });
   connect(output, &QLineEdit::textChanged, this,
-          [this](const QString& text) { settings_.outputPath = LocalPath(text); });
+          [this](const QString& text) { settings_.outputPath = CorePath(text); });
 
   connect(BitBtn1, &QAbstractButton::clicked, this, &QWidget::close);
   click(BitBtn3, &TForm1::BitBtn3Click);

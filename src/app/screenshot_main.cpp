@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 
 #include "app/about_form.h"
 #include "app/application.h"
@@ -35,14 +34,15 @@ QPixmap AboutOverMainWindow(QWidget& form, QWidget& about) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const bool about = argc >= 2 && std::strcmp(argv[1], "--about") == 0;
-  if (about ? argc != 3 : (argc < 2 || argc > 3)) {
+  const QStringList arguments = QCoreApplication::arguments();
+  const qsizetype count = arguments.size();
+  const bool about = count >= 2 && arguments[1] == u"--about";
+  if (about ? count != 3 : (count < 2 || count > 3)) {
     std::fputs("Aufruf: poi-screenshot BILD.png [EINGABE.csv]\n       poi-screenshot --about BILD.png\n", stderr);
     return 2;
   }
   poi::SetUpApplication();
-  const char* pictureArgument = argv[about ? 2 : 1];
-  const QString picture = QString::fromLocal8Bit(pictureArgument);
+  const QString picture = arguments[about ? 2 : 1];
   poi::Tabout_form about_form;
   poi::TForm1 Form1({}, about_form);
   poi::ShowMainWindow(Form1);
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
         Form1.close();
       });
     });
-  } else if (argc == 3) {
-    Form1.input->setText(QString::fromLocal8Bit(argv[2]));
+  } else if (count == 3) {
+    Form1.input->setText(arguments[2]);
     Form1.RadioButton5->setChecked(true);
     QTimer::singleShot(0, &Form1, [&] {
       // Runs inside the browse run, once its first record is shown.
@@ -77,6 +77,6 @@ int main(int argc, char** argv) {
     });
   }
   QApplication::exec();
-  if (!saved) std::fprintf(stderr, "poi-screenshot: %s nicht geschrieben\n", pictureArgument);
+  if (!saved) std::fprintf(stderr, "poi-screenshot: %s nicht geschrieben\n", picture.toUtf8().constData());
   return saved ? 0 : 1;
 }

@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -60,18 +59,19 @@ int MeasureBrowsing(poi::TForm1& Form1, const QString& input, int steps) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc >= 3 && QString(argv[1]) == "--browse") {
+  const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() >= 3 && arguments[1] == u"--browse") {
     poi::Tabout_form about_form;
     poi::TForm1 Form1({}, about_form);
     poi::ShowMainWindow(Form1);
-    return MeasureBrowsing(Form1, QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 200);
+    return MeasureBrowsing(Form1, arguments[2], arguments.size() > 3 ? arguments[3].toInt() : 200);
   }
-  if (argc != 3) {
+  if (arguments.size() != 3) {
     std::fputs("Aufruf: poi-window-bench EINGABE AUSGABE\n", stderr);
     return 2;
   }
-  const QString input = QString::fromLocal8Bit(argv[1]);
-  const QString output = QString::fromLocal8Bit(argv[2]);
+  const QString input = arguments[1];
+  const QString output = arguments[2];
   poi::Tabout_form about_form;
   poi::TForm1 Form1({}, about_form);
   poi::ShowMainWindow(Form1);

@@ -75,6 +75,8 @@ class TestBatch : public QObject {
   void withoutDisplay_data();
   void withoutDisplay();
   void withoutDisplayWritesWhatWindowWrites();
+  void platformThatShowsNothing_data();
+  void platformThatShowsNothing();
 };
 
 void TestBatch::formShow_data() {
@@ -195,9 +197,8 @@ void TestBatch::noBatchWithoutTwoArguments() {
 }
 
 void TestBatch::emptyArgumentCountsAsNone() {
-  QByteArray program = "poi-converter", empty = "", in = "in.csv", out = "out.dat";
-  char* argv[] = {program.data(), empty.data(), in.data(), empty.data(), out.data()};
-  QCOMPARE(poi::CommandLineArguments(5, argv), (QStringList{"in.csv", "out.dat"}));
+  QCOMPARE(poi::CommandLineArguments({"poi-converter", "", "in.csv", "", "out.dat"}),
+           (QStringList{"in.csv", "out.dat"}));
 }
 
 void TestBatch::withoutDisplay_data() {
@@ -255,6 +256,39 @@ void TestBatch::withoutDisplayWritesWhatWindowWrites() {
   QCOMPARE(RunWithoutDisplay(InFolder(folder, {"IN.ASC", "script.dat"}), runtimeDir.path()).exitStatus, 0);
   QVERIFY(!folder.Read("window.dat").isEmpty());
   QCOMPARE(folder.Read("script.dat"), folder.Read("window.dat"));
+}
+
+void TestBatch::platformThatShowsNothing_data() {
+  QTest::addColumn<QString>("platform");
+  QTest::addColumn<QStringList>("paths");
+  QTest::addColumn<int>("exitStatus");
+  QTest::addColumn<QString>("stderrText");
+  QTest::addColumn<QStringList>("written");
+  QTest::newRow("minimal") << "minimal" << QStringList{"in.csv", "out.dat"} << 0 << "" << QStringList{"out.dat"};
+  QTest::newRow("offscreen") << "offscreen" << QStringList{"in.csv", "out.dat"} << 0 << ""
+                             << QStringList{"out.dat"};
+  QTest::newRow("minimal, wrong type") << "minimal" << QStringList{"in.txt", "out.dat"} << 2
+                                       << "falscher Inputfilename \n{dir}/in.txt\n" << QStringList{};
+}
+
+// Qt takes "-platform NAME" out of the command line, so that the two paths
+// after it make a batch run; on a platform that nobody sees (as on Windows
+// for scripts) the run is headless, as without a display.
+void TestBatch::platformThatShowsNothing() {
+  QFETCH(QString, platform);
+  QFETCH(QStringList, paths);
+  QFETCH(int, exitStatus);
+  QFETCH(QString, stderrText);
+  QFETCH(QStringList, written);
+  Folder folder;
+  WriteInputs(folder);
+  QTemporaryDir runtimeDir;
+  const Program program =
+      RunWithoutDisplay(QStringList{"-platform", platform} + InFolder(folder, paths), runtimeDir.path());
+  QCOMPARE(program.stderrText, InFolder(folder, stderrText));
+  QCOMPARE(program.exitStatus, exitStatus);
+  for (const QString& name : written) QVERIFY2(folder.Exists(name), qPrintable(name));
+  if (written.isEmpty()) QVERIFY(!folder.Exists("out.dat"));
 }
 
 QTEST_MAIN(TestBatch)

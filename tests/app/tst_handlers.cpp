@@ -1,7 +1,6 @@
 // The main window's handlers: the Start rule, the record panel's
 // visibility, the paths and the other side effects of the choices.
 
-#include <QFile>
 #include <QtTest>
 
 #include "app/path_rules.h"
@@ -379,7 +378,7 @@ void TestHandlers::settingsFollowChoices() {
   QCOMPARE(s.outputCoordForm, CoordForm::LongLat);
   const QString path = QString::fromUtf8("/daten/\u00fcberall/pois.csv");
   w.form.input->setText(path);
-  QCOMPARE(s.inputPath, QFile::encodeName(path).toStdString());
+  QCOMPARE(s.inputPath, std::string("/daten/\xc3\xbc" "berall/pois.csv"));
 }
 
 void TestHandlers::menuItems() {
