@@ -166,7 +166,7 @@ tests=OFF
 $run_tests && tests=ON
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DPOI_WIN_PREFIX="$prefix" -DPOI_BUILD_GUI=OFF -DPOI_BUILD_TESTS=$tests \
-    -DCMAKE_EXE_LINKER_FLAGS="-static" >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS="-static" -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
 targets=(poiconv)
 $run_tests && targets+=(core_tests cli_tests)
 cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
@@ -195,5 +195,5 @@ cp "$root/README.md" "$stage/README.md"
 echo "Packed $zip_file"
 
 if $run_tests; then
-  POI_WIN_CACHE=$cache "$root/scripts/test-windows.sh" "$build_dir"
+  POI_WIN_CACHE=$cache "$root/scripts/test-windows.sh" --built
 fi
