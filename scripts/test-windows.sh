@@ -36,7 +36,7 @@ for suite in core_tests cli_tests; do
   log=$build_dir/$suite-wine.log
   start=$SECONDS
   if wine "$build_dir/bin/$suite.exe" --gtest_color=no >"$log" 2>&1; then :; else status=1; fi
-  grep -E '^\[  (FAILED|SKIPPED) \]' "$log" | grep -v ' tests\?,' || true
+  tr -d '\r' <"$log" | grep -E '^\[  (FAILED  |SKIPPED )\] [A-Za-z]' | grep -v ' ms)$' || true
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log")
   f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log")
   s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log")

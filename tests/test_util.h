@@ -73,7 +73,15 @@ inline std::string ReadFile(const std::string& path) {
 inline std::size_t OpenDescriptorCount() {
 #ifdef _WIN32
   DWORD n = 0;
-  ::GetProcessHandleCount(::GetCurrentProcess(), &n);
+  if (::GetProcessHandleCount(::GetCurrentProcess(), &n) && n > 0) return n;
+  // wine counts none: there the valid handles among the low values, where
+  // it hands them out from the lowest free one on, are counted instead.
+  constexpr std::uintptr_t kHandleStep = 4;
+  constexpr std::uintptr_t kProbedHandles = 2048;
+  for (std::uintptr_t v = kHandleStep; v < kHandleStep * kProbedHandles; v += kHandleStep) {
+    DWORD flags = 0;
+    if (::GetHandleInformation(reinterpret_cast<HANDLE>(v), &flags)) ++n;
+  }
   return n;
 #else
   std::size_t n = 0;
