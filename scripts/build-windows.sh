@@ -91,7 +91,8 @@ cross_cmake() {
 # --- The libraries, one function each ----------------------------------------
 
 # libxml2 without network, compression, iconv (our XML is UTF-8, which
-# libxml2 handles itself), Python and programs. A static libxml2 needs
+# libxml2 handles itself), Python, programs, and the modules that our
+# readers do not use (they only parse, with SAX2). A static libxml2 needs
 # LIBXML_STATIC in its users, or they look for it in a DLL: the .pc file
 # says so, and CMake's FindLibXml2 passes it on.
 build_libxml2() {
@@ -100,7 +101,10 @@ build_libxml2() {
   cross_cmake -S "$src" -B "$cache/build/libxml2" \
     -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_ZLIB=OFF \
     -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_PYTHON=OFF \
-    -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF
+    -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_C14N=OFF -DLIBXML2_WITH_CATALOG=OFF \
+    -DLIBXML2_WITH_DEBUG=OFF -DLIBXML2_WITH_HTML=OFF -DLIBXML2_WITH_MODULES=OFF -DLIBXML2_WITH_SCHEMAS=OFF \
+    -DLIBXML2_WITH_SCHEMATRON=OFF -DLIBXML2_WITH_XINCLUDE=OFF -DLIBXML2_WITH_XPATH=OFF -DLIBXML2_WITH_XPTR=OFF \
+    -DLIBXML2_WITH_READER=OFF -DLIBXML2_WITH_WRITER=OFF -DLIBXML2_WITH_PATTERN=OFF -DLIBXML2_WITH_LEGACY=OFF
   cmake --build "$cache/build/libxml2" -j "$jobs" >/dev/null
   cmake --install "$cache/build/libxml2" >/dev/null
   # FindLibXml2 takes the flags only when the library lies in the .pc
