@@ -23,7 +23,7 @@ import subprocess
 import sys
 import time
 
-from rows import CheckFailed, Context, dat_record_count, define_rows, expect_equal, expect_same_file
+from rows import MAP_FORMATS, CheckFailed, Context, dat_record_count, define_rows, expect_equal, expect_same_file
 
 # ---------------------------------------------------------------- running
 
@@ -112,27 +112,36 @@ def prepare(ctx):
     os.remove(back)
     with open(ctx.asc, "rb") as src, open(ctx.asc_plain, "wb") as dst:
         dst.writelines(line for line in src if not line.startswith(b";"))
+    for ending, _ in MAP_FORMATS:
+        subprocess.run([ctx.poiconv, ctx.ref_dat, ctx.map_input(ending)], check=True)
 
 
 def memory_rows(ctx, args):
-    """poiconv CSV→DAT under GNU time: at the main size and at the big one."""
+    """poiconv CSV→DAT and GPX→DAT under GNU time: at the main size and at the
+    big one. The big GPX is made from the big CSV first, untimed."""
     rows = []
-    for records, csv in [(ctx.records, ctx.csv), (args.big_records, args.big_csv)]:
-        if not csv:
-            continue
-        out = ctx.out("mem.dat")
-        try:
-            peak, status = gnu_time_once([ctx.poiconv, csv, out], ctx)
-            if status != 0:
-                raise CheckFailed(f"exit status {status}")
-            expect_equal("records", dat_record_count(ctx, out), records)
-            rows.append(dict(records=records, peak_kib=peak, status="ok"))
-        except (CheckFailed, OSError) as e:
-            rows.append(dict(records=records, status="failed", note=str(e)))
-        if os.path.exists(out):
-            os.remove(out)
-        shown = f"{rows[-1]['peak_kib']} KiB" if rows[-1]["status"] == "ok" else rows[-1]["note"]
-        print(f"   poiconv CSV→DAT peak memory at {records} records: {shown}", file=sys.stderr, flush=True)
+    sizes = [(ctx.records, ctx.csv, ctx.map_input("gpx"))]
+    if args.big_csv:
+        big_gpx = os.path.join(ctx.work, "big.gpx")
+        subprocess.run([ctx.poiconv, args.big_csv, big_gpx], check=True)
+        sizes.append((args.big_records, args.big_csv, big_gpx))
+    for records, csv, gpx in sizes:
+        for what, source in (("CSV→DAT", csv), ("GPX→DAT", gpx)):
+            out = ctx.out("mem.dat")
+            try:
+                peak, status = gnu_time_once([ctx.poiconv, source, out], ctx)
+                if status != 0:
+                    raise CheckFailed(f"exit status {status}")
+                expect_equal("records", dat_record_count(ctx, out), records)
+                rows.append(dict(what=what, records=records, peak_kib=peak, status="ok"))
+            except (CheckFailed, OSError) as e:
+                rows.append(dict(what=what, records=records, status="failed", note=str(e)))
+            if os.path.exists(out):
+                os.remove(out)
+            shown = f"{rows[-1]['peak_kib']} KiB" if rows[-1]["status"] == "ok" else rows[-1]["note"]
+            print(f"   poiconv {what} peak memory at {records} records: {shown}", file=sys.stderr, flush=True)
+    if args.big_csv:
+        os.remove(os.path.join(ctx.work, "big.gpx"))
     return rows
 
 

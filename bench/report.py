@@ -19,6 +19,15 @@ COMPARABLE = {
     "csv_dat_de": "ogr_spat",
     "csv_csv_de": "ogr_spat",
 }
+# poiconv rows between map formats -> the general converters' rows doing the same
+MAP_PEERS = {
+    "gpx_kml": ["babel_gpx_kml", "ogr_gpx_kml"],
+    "gpx_geojson": ["babel_gpx_geojson", "ogr_gpx_geojson"],
+}
+MAP_SPEEDUP = 10.0
+# The rows of the map formats' readers and writers, which must each handle
+# a million records a second.
+MAP_ROWS = [f"{a}_{b}" for e in ("gpx", "kml", "geojson", "geojsons") for a, b in (("dat", e), (e, "dat"))]
 # window rows -> the poiconv row doing the same conversion
 SAME_AS_POICONV = {"batch": "csv_dat", "window": "csv_dat"}
 FLOOR_ROWS = ("cp_plain", "cp", "cat")
@@ -67,6 +76,13 @@ class Report:
             f = self.ratio(other, key)
             name = self.rows[other]["label"]
             return f"{f:.1f}× faster than {name}" if f else f"{name}: n/a"
+        if key in MAP_PEERS:
+            parts = []
+            for other in MAP_PEERS[key]:
+                f = self.ratio(other, key)
+                parts.append(f"{f:.1f}× faster than {self.rows[other]['label']}" if f else
+                             f"{self.rows[other]['label']}: n/a")
+            return "; ".join(parts)
         if key in SAME_AS_POICONV:
             f = self.ratio(key, SAME_AS_POICONV[key])
             return f"{f:.2f}× the time of {self.rows[SAME_AS_POICONV[key]]['label']}" if f else ""
@@ -91,12 +107,13 @@ class Report:
 
     def memory(self):
         mem = self.d["memory"]
-        out = ["| Records | Peak RSS (MB) |", "| ---: | ---: |"]
+        out = ["| Conversion | Records | Peak RSS (MB) |", "| --- | ---: | ---: |"]
         for m in mem:
+            what = m.get("what", "CSV→DAT")
             if m["status"] == "ok":
-                out.append(f"| {fmt_n(m['records'])} | {mb(m['peak_kib']):.2f} |")
+                out.append(f"| {what} | {fmt_n(m['records'])} | {mb(m['peak_kib']):.2f} |")
             else:
-                out.append(f"| {fmt_n(m['records'])} | failed: {m.get('note', '')} |")
+                out.append(f"| {what} | {fmt_n(m['records'])} | failed: {m.get('note', '')} |")
         return out
 
     def targets(self):
@@ -112,12 +129,26 @@ class Report:
             if s:
                 out.append(f"| {self.rows[key]['label']} at least {TARGET_SPEEDUP:.0f}× faster than "
                            f"{self.rows[other]['label']} | {s:.1f}× | {yes_no(s >= TARGET_SPEEDUP)} |")
+        for key, others in MAP_PEERS.items():
+            for other in others:
+                s = self.ratio(other, key)
+                if s:
+                    out.append(f"| {self.rows[key]['label']} at least {MAP_SPEEDUP:.0f}× faster than "
+                               f"{self.rows[other]['label']} | {s:.1f}× | {yes_no(s >= MAP_SPEEDUP)} |")
+        n = self.d["records"]
+        for key in MAP_ROWS:
+            t = self.median(key)
+            if t:
+                out.append(f"| {self.rows[key]['label']} at least 1,000,000 records/s | {fmt_rate(n / t)} "
+                           f"| {yes_no(n / t >= 1e6)} |")
         ok = [m for m in self.d["memory"] if m["status"] == "ok"]
-        if len(ok) == 2:
-            small, big = ok
-            growth = big["peak_kib"] / small["peak_kib"]
-            out.append(f"| peak memory at {fmt_n(big['records'])} within 10% of {fmt_n(small['records'])} "
-                       f"| {(growth - 1) * 100:+.1f}% | {yes_no(growth <= 1.10)} |")
+        for what in ("CSV→DAT", "GPX→DAT"):
+            pair = [m for m in ok if m.get("what", "CSV→DAT") == what]
+            if len(pair) == 2:
+                small, big = pair
+                growth = big["peak_kib"] / small["peak_kib"]
+                out.append(f"| {what}: peak memory at {fmt_n(big['records'])} within 10% of "
+                           f"{fmt_n(small['records'])} | {(growth - 1) * 100:+.1f}% | {yes_no(growth <= 1.10)} |")
         if ok:
             top = max(mb(m["peak_kib"]) for m in ok)
             out.append(f"| poiconv peak memory under 20 MB | {top:.2f} MB | {yes_no(top < 20)} |")

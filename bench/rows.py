@@ -15,6 +15,10 @@ OGR_OPEN = ["-oo", "HEADERS=NO", "-oo", "X_POSSIBLE_NAMES=field_3", "-oo", "Y_PO
 OGR_CSV_OUT = ["-f", "CSV", "-lco", "GEOMETRY=AS_XY", "-lco", "LINEFORMAT=CRLF"]
 
 
+# The formats of the map world: file ending and name in the report.
+MAP_FORMATS = [("gpx", "GPX"), ("kml", "KML"), ("geojson", "GeoJSON"), ("geojsons", "GeoJSON sequence")]
+
+
 class CheckFailed(Exception):
     pass
 
@@ -115,6 +119,10 @@ class Context:
     def out(self, name):
         return os.path.join(self.work, "out", name)
 
+    def map_input(self, ending):
+        """The input in a map format, made from the DAT before the measurements."""
+        return os.path.join(self.work, "pois." + ending)
+
 
 def headless_env():
     env = dict(os.environ)
@@ -172,6 +180,31 @@ def define_rows(ctx, args):
         [p, "--region", "germany", ctx.csv, o("out.csv")], o("out.csv"),
         lambda f: expect_lines(f, ctx.inside))
 
+    # Each map format written from DAT and read back into DAT: the round
+    # trip must give the same bytes.
+    def back_to_dat(f):
+        back = o("back.dat")
+        if subprocess.run([p, f, back], stderr=subprocess.DEVNULL).returncode != 0:
+            raise CheckFailed("the output does not convert back to DAT")
+        expect_same_file(back, ctx.ref_dat)
+        os.remove(back)
+
+    for ending, name in MAP_FORMATS:
+        row(f"dat_{ending}", f"poiconv DAT→{name}", [p, ctx.ref_dat, o("out." + ending)], o("out." + ending),
+            back_to_dat)
+        row(f"{ending}_dat", f"poiconv {name}→DAT", [p, ctx.map_input(ending), o("out.dat")], o("out.dat"),
+            lambda f: expect_same_file(f, ctx.ref_dat))
+
+    def placemarks(f):
+        expect_equal("placemarks", count_bytes(f, b"<Placemark"), ctx.records)
+
+    def features(f):
+        expect_equal("features", count_bytes(f, b'"Feature"'), ctx.records)
+
+    gpx_in = ctx.map_input("gpx")
+    row("gpx_kml", "poiconv GPX→KML", [p, gpx_in, o("out.kml")], o("out.kml"), placemarks)
+    row("gpx_geojson", "poiconv GPX→GeoJSON", [p, gpx_in, o("out.geojson")], o("out.geojson"), features)
+
     batch = os.path.join(ctx.bin, "poi-converter")
     row("batch", "poi-converter IN OUT, headless batch (CSV→DAT)", [batch, ctx.csv, o("out.dat")],
         o("out.dat"), lambda f: expect_same_file(f, ctx.ref_dat), env=headless_env(),
@@ -197,6 +230,16 @@ def define_rows(ctx, args):
     row("gpsbabel", "GPSBabel xcsv CSV→GPX",
         ["gpsbabel", "-i", f"xcsv,style={style}", "-f", ctx.csv, "-o", "gpx", "-F", o("out.gpx")],
         o("out.gpx"), gpx, slow=True)
+
+    row("babel_gpx_kml", "GPSBabel GPX→KML", ["gpsbabel", "-i", "gpx", "-f", gpx_in, "-o", "kml", "-F", o("b.kml")],
+        o("b.kml"), placemarks, slow=True)
+    row("babel_gpx_geojson", "GPSBabel GPX→GeoJSON",
+        ["gpsbabel", "-i", "gpx", "-f", gpx_in, "-o", "geojson", "-F", o("b.geojson")], o("b.geojson"), features,
+        slow=True)
+    row("ogr_gpx_kml", "ogr2ogr GPX→KML", ["ogr2ogr", "-f", "KML", o("g.kml"), gpx_in, "waypoints"], o("g.kml"),
+        placemarks, slow=True)
+    row("ogr_gpx_geojson", "ogr2ogr GPX→GeoJSON", ["ogr2ogr", "-f", "GeoJSON", o("g.geojson"), gpx_in, "waypoints"],
+        o("g.geojson"), features, slow=True)
 
     def ogr_merc(f):
         expect_lines(f, ctx.records + 1)

@@ -37,6 +37,26 @@ void ReadString(InputFile& in, std::string& text) {
     if (in.AtEnd()) return;
     std::string_view chunk = in.Available();
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: their first bytes, packed, and where the first
+    // unit whose first byte is zero stands.
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= chunk.size(); i += 16) {
+      const __m128i units = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk.data() + i)),
+                                          lowBytes);
+      const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
+      const std::size_t count = ends ? std::countr_zero(ends) / 2 : 8;
+      const std::size_t at = text.size();
+      text.resize(at + 8);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(text.data() + at), _mm_packus_epi16(units, units));
+      text.resize(at + count);
+      if (ends) {
+        in.Consume(i + 2 * count + 2);
+        return;
+      }
+    }
+#endif
     for (; i + 1 < chunk.size(); i += 2) {
       if (chunk[i] == 0) {
         in.Consume(i + 2);

@@ -18,7 +18,7 @@ constexpr std::string_view kForeignPrefix = "poi_";
 
 // ---- Reading --------------------------------------------------------------
 
-class GpxReader final : public FedReader, private XmlPushParser::Handler {
+class GpxReader final : public FedReader, private XmlTextCollector {
  public:
   GpxReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
       : FedReader(in), settings_(settings), notes_(notes), builder_(settings.unmappable, notes), parser_(*this) {}
@@ -35,27 +35,27 @@ class GpxReader final : public FedReader, private XmlPushParser::Handler {
   }
 
   void StartElement(std::string_view local, std::string_view ns, const XmlAttributes& attributes) override {
-    ++depth_;
+    Enter();
     if (pointDepth_ == 0) {
       if (!IsPoint(local)) return;
-      pointDepth_ = depth_;
+      pointDepth_ = depth();
       builder_.Start(parser_.Line());
       if (attributes.Find("lon", lon_) && attributes.Find("lat", lat_)) builder_.SetGeometry(lon_, lat_);
       return;
     }
-    if (depth_ == pointDepth_ + 1) {
+    if (depth() == pointDepth_ + 1) {
       if (local == "name") {
-        Capture(builder_.Name());
+        Collect(builder_.Name());
       } else if (local == "desc") {
-        Capture(builder_.Remark());
+        Collect(builder_.Remark());
       } else if (local == "cmt") {
-        Capture(builder_.Comment());
+        Collect(builder_.Comment());
       } else if (local == "extensions") {
-        extensionsDepth_ = depth_;
+        extensionsDepth_ = depth();
       }
       return;
     }
-    if (extensionsDepth_ != 0 && depth_ == extensionsDepth_ + 1) {
+    if (extensionsDepth_ != 0 && depth() == extensionsDepth_ + 1) {
       bool escaped = false;
       std::optional<MapField> field;
       if (ns == kPoiNamespace) {
@@ -63,14 +63,13 @@ class GpxReader final : public FedReader, private XmlPushParser::Handler {
       } else if (local.starts_with(kForeignPrefix)) {
         field = MapFieldOfElement(local.substr(kForeignPrefix.size()), escaped);
       }
-      if (field) Capture(builder_.Field(*field, escaped));
+      if (field) Collect(builder_.Field(*field, escaped));
     }
   }
 
   void EndElement(std::string_view, std::string_view) override {
-    if (depth_ == captureDepth_) captured_ = nullptr, captureDepth_ = 0;
-    if (depth_ == extensionsDepth_) extensionsDepth_ = 0;
-    if (depth_ == pointDepth_) {
+    if (depth() == extensionsDepth_) extensionsDepth_ = 0;
+    if (depth() == pointDepth_) {
       pointDepth_ = 0;
       if (builder_.Finish(NextRecord(), settings_)) {
         Queue(builder_.line());
@@ -78,28 +77,15 @@ class GpxReader final : public FedReader, private XmlPushParser::Handler {
         notes_.CountSkipped();
       }
     }
-    --depth_;
-  }
-
-  void Characters(std::string_view text) override {
-    if (captured_ != nullptr && depth_ == captureDepth_) captured_->append(text);
-  }
-
-  void Capture(std::string& slot) {
-    slot.clear();
-    captured_ = &slot;
-    captureDepth_ = depth_;
+    Leave();
   }
 
   const FormatSettings settings_;
   RunNotes& notes_;
   MapRecordBuilder builder_;
   XmlPushParser parser_;
-  int depth_ = 0;
   int pointDepth_ = 0;
   int extensionsDepth_ = 0;
-  int captureDepth_ = 0;
-  std::string* captured_ = nullptr;
   std::string lon_, lat_;
 };
 
@@ -140,9 +126,9 @@ class GpxWriter final : public RecordWriter {
     b.append("<wpt lat=\"").append(lat_).append("\" lon=\"").append(lon_).append("\">");
     const std::string& name = record.text(TextField::Name);
     const std::string& remark = record.text(TextField::Remark);
-    Element(b, "name", name);
-    Element(b, "cmt", remark);
-    Element(b, "desc", remark);
+    AppendXmlElement(b, "name", name);
+    AppendXmlElement(b, "cmt", remark);
+    AppendXmlElement(b, "desc", remark);
     const bool nameExact = HasXmlForbidden(name), remarkExact = HasXmlForbidden(remark);
     if (fields_.begin() != fields_.end() || nameExact || remarkExact) {
       b += "<extensions>";
@@ -160,26 +146,13 @@ class GpxWriter final : public RecordWriter {
   }
 
  private:
-  static void Element(std::string& b, std::string_view tag, std::string_view text) {
-    if (text.empty()) return;
-    b.append("<").append(tag).append(">");
-    AppendXmlText(b, text);
-    b.append("</").append(tag).append(">");
-  }
-
   // One of our elements; a text that XML cannot carry goes escaped.
   void Own(std::string& b, const MapFieldInfo& f, std::string_view text) {
     const bool escape = !f.number && HasXmlForbidden(text);
     b.append("<poi:").append(f.element);
     if (escape) b.append(kEscapedSuffix);
     b += '>';
-    if (escape) {
-      escaped_.clear();
-      AppendEscapedControls(escaped_, text);
-      AppendXmlText(b, escaped_);
-    } else {
-      AppendXmlText(b, text);
-    }
+    AppendXmlExact(b, text, escape, escaped_);
     b.append("</poi:").append(f.element);
     if (escape) b.append(kEscapedSuffix);
     b += '>';

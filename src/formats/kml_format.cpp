@@ -29,7 +29,7 @@ std::string_view Trim(std::string_view s) {
 
 // ---- Reading --------------------------------------------------------------
 
-class KmlReader final : public FedReader, private XmlPushParser::Handler {
+class KmlReader final : public FedReader, private XmlTextCollector {
  public:
   KmlReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
       : FedReader(in), settings_(settings), notes_(notes), builder_(settings.unmappable, notes), parser_(*this) {}
@@ -40,29 +40,29 @@ class KmlReader final : public FedReader, private XmlPushParser::Handler {
   std::uint64_t ParserLine() const override { return parser_.Line(); }
 
   void StartElement(std::string_view local, std::string_view, const XmlAttributes& attributes) override {
-    ++depth_;
+    Enter();
     if (placemarkDepth_ == 0) {
       if (local != "Placemark") return;
-      placemarkDepth_ = depth_;
+      placemarkDepth_ = depth();
       builder_.Start(parser_.Line());
       geometries_ = 0;
       isPoint_ = false;
       return;
     }
-    if (depth_ == placemarkDepth_ + 1) {
+    if (depth() == placemarkDepth_ + 1) {
       if (local == "name") {
-        Capture(builder_.Name());
+        Collect(builder_.Name());
       } else if (local == "description") {
-        Capture(builder_.Remark());
+        Collect(builder_.Remark());
       } else if (IsGeometry(local)) {
         ++geometries_;
         isPoint_ = local == "Point";
-        geometryDepth_ = depth_;
+        geometryDepth_ = depth();
       }
       return;
     }
-    if (geometryDepth_ != 0 && isPoint_ && depth_ == geometryDepth_ + 1 && local == "coordinates") {
-      Capture(coordinates_);
+    if (geometryDepth_ != 0 && isPoint_ && depth() == geometryDepth_ + 1 && local == "coordinates") {
+      Collect(coordinates_);
       return;
     }
     // <ExtendedData><Data name="..."><value>...</value></Data> as we write
@@ -71,19 +71,18 @@ class KmlReader final : public FedReader, private XmlPushParser::Handler {
     if (local == "Data" || local == "SimpleData") {
       dataField_.reset();
       if (attributes.Find("name", key_)) dataField_ = MapFieldOfKey(key_, dataEscaped_);
-      if (dataField_ && local == "SimpleData") Capture(builder_.Field(*dataField_, dataEscaped_));
-      dataDepth_ = depth_;
+      if (dataField_ && local == "SimpleData") Collect(builder_.Field(*dataField_, dataEscaped_));
+      dataDepth_ = depth();
       return;
     }
-    if (local == "value" && dataField_ && depth_ == dataDepth_ + 1) Capture(builder_.Field(*dataField_, dataEscaped_));
+    if (local == "value" && dataField_ && depth() == dataDepth_ + 1) Collect(builder_.Field(*dataField_, dataEscaped_));
   }
 
   void EndElement(std::string_view, std::string_view) override {
-    if (depth_ == captureDepth_) captured_ = nullptr, captureDepth_ = 0;
-    if (depth_ == dataDepth_) dataField_.reset(), dataDepth_ = 0;
-    if (depth_ == geometryDepth_) geometryDepth_ = 0;
-    if (depth_ == placemarkDepth_) EndPlacemark();
-    --depth_;
+    if (depth() == dataDepth_) dataField_.reset(), dataDepth_ = 0;
+    if (depth() == geometryDepth_) geometryDepth_ = 0;
+    if (depth() == placemarkDepth_) EndPlacemark();
+    Leave();
   }
 
   void EndPlacemark() {
@@ -107,21 +106,10 @@ class KmlReader final : public FedReader, private XmlPushParser::Handler {
     }
   }
 
-  void Characters(std::string_view text) override {
-    if (captured_ != nullptr && depth_ == captureDepth_) captured_->append(text);
-  }
-
-  void Capture(std::string& slot) {
-    slot.clear();
-    captured_ = &slot;
-    captureDepth_ = depth_;
-  }
-
   const FormatSettings settings_;
   RunNotes& notes_;
   MapRecordBuilder builder_;
   XmlPushParser parser_;
-  int depth_ = 0;
   int placemarkDepth_ = 0;
   int geometryDepth_ = 0;
   int geometries_ = 0;
@@ -129,8 +117,6 @@ class KmlReader final : public FedReader, private XmlPushParser::Handler {
   int dataDepth_ = 0;
   std::optional<MapField> dataField_;
   bool dataEscaped_ = false;
-  int captureDepth_ = 0;
-  std::string* captured_ = nullptr;
   std::string coordinates_, key_;
 };
 
@@ -158,9 +144,9 @@ class KmlWriter final : public RecordWriter {
     b += "<Placemark>";
     const std::string& name = record.text(TextField::Name);
     const std::string& remark = record.text(TextField::Remark);
-    Element(b, "name", name);
+    AppendXmlElement(b, "name", name);
     Address(b, record);
-    Element(b, "description", remark);
+    AppendXmlElement(b, "description", remark);
     const bool nameExact = HasXmlForbidden(name), remarkExact = HasXmlForbidden(remark);
     if (fields_.begin() != fields_.end() || nameExact || remarkExact) {
       b += "<ExtendedData>";
@@ -176,13 +162,6 @@ class KmlWriter final : public RecordWriter {
   void End(const FormatSettings&) override { out_.Buffer() += "</Document>\n</kml>\n"; }
 
  private:
-  static void Element(std::string& b, std::string_view tag, std::string_view text) {
-    if (text.empty()) return;
-    b.append("<").append(tag).append(">");
-    AppendXmlText(b, text);
-    b.append("</").append(tag).append(">");
-  }
-
   // "Domkloster 4, 50667 Köln", for the eyes of a reader; the exact fields
   // are in the data.
   void Address(std::string& b, const PoiRecord& r) {
@@ -197,7 +176,7 @@ class KmlWriter final : public RecordWriter {
     add(TextField::HouseNumber, " ");
     add(TextField::PostCode, ", ");
     add(TextField::City, r.text(TextField::PostCode).empty() ? ", " : " ");
-    Element(b, "address", address_);
+    AppendXmlElement(b, "address", address_);
   }
 
   // One field as <Data>; a text that XML cannot carry goes escaped.
@@ -206,13 +185,7 @@ class KmlWriter final : public RecordWriter {
     b += "<Data name=\"";
     AppendXmlAttribute(b, escape ? f.escapedKey : f.key);
     b += "\"><value>";
-    if (escape) {
-      escaped_.clear();
-      AppendEscapedControls(escaped_, text);
-      AppendXmlText(b, escaped_);
-    } else {
-      AppendXmlText(b, text);
-    }
+    AppendXmlExact(b, text, escape, escaped_);
     b += "</value></Data>";
   }
 

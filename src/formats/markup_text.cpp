@@ -1,7 +1,12 @@
 #include "formats/markup_text.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "poi/text_encoding.h"
 
@@ -36,11 +41,40 @@ constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
 std::uint8_t ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
 
+// The first byte from `from` on that any syntax treats specially: a
+// control character, a byte above 0x7F, & < > " or \. Texts are mostly
+// plain, so they are skipped sixteen bytes at a time.
+std::size_t FindSpecial(std::string_view text, std::size_t from) {
+  const char* p = text.data() + from;
+  const char* const end = text.data() + text.size();
+#if defined(__SSE2__)
+  // As signed bytes, everything above 0x7F is below 0x20 too.
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_cmplt_epi8(c, space);
+    hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(c, amp), _mm_cmpeq_epi8(c, lt)));
+    hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(c, gt), _mm_cmpeq_epi8(c, quote)));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(c, backslash));
+    if (const int mask = _mm_movemask_epi8(hits)) {
+      return static_cast<std::size_t>(p - text.data()) + std::countr_zero(static_cast<unsigned>(mask));
+    }
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (ClassOf(*p) != kPlain) break;
+  }
+  return static_cast<std::size_t>(p - text.data());
+}
+
 // Appends text, handing each byte whose class meets `mask` to special().
 template <typename Special>
 void AppendEscaped(std::string& out, std::string_view text, std::uint8_t mask, Special special) {
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = FindSpecial(text, 0); i < text.size(); i = FindSpecial(text, i + 1)) {
     const std::uint8_t cls = ClassOf(text[i]);
     if (!(cls & (mask | kHigh))) continue;
     out.append(text.data() + run, i - run);
@@ -79,8 +113,8 @@ int HexValue(char c) {
 }  // namespace
 
 bool HasXmlForbidden(std::string_view cp1252) {
-  for (char c : cp1252) {
-    if (ClassOf(c) & kForbidden) return true;
+  for (std::size_t i = FindSpecial(cp1252, 0); i < cp1252.size(); i = FindSpecial(cp1252, i + 1)) {
+    if (ClassOf(cp1252[i]) & kForbidden) return true;
   }
   return false;
 }
@@ -91,6 +125,23 @@ void AppendXmlText(std::string& out, std::string_view cp1252) {
 
 void AppendXmlAttribute(std::string& out, std::string_view cp1252) {
   AppendEscaped(out, cp1252, kXmlAttr, [&](char c) { AppendXmlSpecial(out, c); });
+}
+
+void AppendXmlElement(std::string& out, std::string_view tag, std::string_view cp1252) {
+  if (cp1252.empty()) return;
+  out.append("<").append(tag).append(">");
+  AppendXmlText(out, cp1252);
+  out.append("</").append(tag).append(">");
+}
+
+void AppendXmlExact(std::string& out, std::string_view cp1252, bool escape, std::string& scratch) {
+  if (!escape) {
+    AppendXmlText(out, cp1252);
+    return;
+  }
+  scratch.clear();
+  AppendEscapedControls(scratch, cp1252);
+  AppendXmlText(out, scratch);
 }
 
 void AppendJsonString(std::string& out, std::string_view cp1252) {

@@ -21,6 +21,14 @@ void AppendXmlText(std::string& out, std::string_view cp1252);
 // tab, LF and CR need references too.
 void AppendXmlAttribute(std::string& out, std::string_view cp1252);
 
+// Appends <tag>text</tag>, or nothing for an empty text.
+void AppendXmlElement(std::string& out, std::string_view tag, std::string_view cp1252);
+
+// Appends a text that must come back exactly: as it is, or where `escape`
+// says that XML cannot carry it, with its control characters escaped (see
+// AppendEscapedControls). `scratch` only saves allocations.
+void AppendXmlExact(std::string& out, std::string_view cp1252, bool escape, std::string& scratch);
+
 // Appends a JSON string, quotes included.
 void AppendJsonString(std::string& out, std::string_view cp1252);
 

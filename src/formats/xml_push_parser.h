@@ -70,4 +70,33 @@ class XmlPushParser {
   int depth_ = -1;
 };
 
+// A handler that keeps count of the depth of elements and collects the
+// character data of one element at a time, into a string of its choice.
+// StartElement calls Enter() first, EndElement calls Leave() last.
+class XmlTextCollector : public XmlPushParser::Handler {
+ protected:
+  void Enter() { ++depth_; }
+  void Leave() {
+    if (depth_ == collectDepth_) collected_ = nullptr, collectDepth_ = 0;
+    --depth_;
+  }
+  // Collects the text of the element just entered into `slot`, emptied
+  // first. Text in elements inside it is no part of it.
+  void Collect(std::string& slot) {
+    slot.clear();
+    collected_ = &slot;
+    collectDepth_ = depth_;
+  }
+  int depth() const { return depth_; }
+
+ private:
+  void Characters(std::string_view text) final {
+    if (collected_ != nullptr && depth_ == collectDepth_) collected_->append(text);
+  }
+
+  int depth_ = 0;
+  int collectDepth_ = 0;
+  std::string* collected_ = nullptr;
+};
+
 }  // namespace poi
