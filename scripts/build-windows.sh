@@ -114,7 +114,8 @@ build_libxml2() {
 }
 
 # yajl's own CMake files pass MSVC's flags to any Windows compiler, so its
-# nine sources are compiled here directly into a static library.
+# nine sources are compiled here directly into a static library (without
+# warnings: its redefinitions of isnan and isinf for Windows are harmless).
 build_yajl() {
   local src b=$cache/build/yajl
   src=$(debian_source yajl)
@@ -128,7 +129,7 @@ build_yajl() {
     "$src/src/api/yajl_version.h.cmake" >"$prefix/include/yajl/yajl_version.h"
   local c
   for c in yajl yajl_lex yajl_parser yajl_buf yajl_encode yajl_gen yajl_alloc yajl_tree yajl_version; do
-    "$host-gcc-posix" -O2 -DNDEBUG -DYAJL_BUILD -I"$prefix/include" -c "$src/src/$c.c" -o "$b/obj/$c.o"
+    "$host-gcc-posix" -O2 -w -DNDEBUG -DYAJL_BUILD -I"$prefix/include" -c "$src/src/$c.c" -o "$b/obj/$c.o"
   done
   rm -f "$prefix/lib/libyajl.a"
   "$host-ar" rcs "$prefix/lib/libyajl.a" "$b"/obj/*.o

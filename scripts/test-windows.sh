@@ -63,8 +63,12 @@ cp examples/pois.csv "$work/"
 compare() {
   local out=$1
   shift
-  (cd "$work" && "$linux_poiconv" "$@" pois.csv "linux-$out" && wine "$build_dir/bin/poiconv.exe" "$@" pois.csv "win-$out")
-  if cmp -s "$work/linux-$out" "$work/win-$out"; then
+  if ! (cd "$work" && "$linux_poiconv" "$@" pois.csv "linux-$out" &&
+    wine "$build_dir/bin/poiconv.exe" "$@" pois.csv "win-$out"); then
+    echo "poiconv $* pois.csv $out failed" >&2
+    failed=$((failed + 1))
+    status=1
+  elif cmp -s "$work/linux-$out" "$work/win-$out"; then
     passed=$((passed + 1))
   else
     echo "poiconv.exe $* pois.csv $out differs from Linux:" >&2

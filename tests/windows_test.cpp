@@ -127,9 +127,9 @@ std::string ControlBytesDat() {
   std::string dat;
   for (const char* t : {"H", "A\x1A" "B", "C\nD", "7", "S\rT", "City\r\n", "x", "1\x1A", "y"}) dat += text(t);
   dat += block8;
-  for (std::uint64_t bits : {0x3FF01A0D0A1A0D0Aull, 0x401A0A0D1A0A0D1Aull, 0x3FF01A0D0A1A0D0Aull, 0x401A0A0D1A0A0D1Aull}) {
-    dat += coord(bits);
-  }
+  // About 1.00636 and 6.50982.
+  for (std::uint64_t bits : {0x3FF01A0D0A1A0D0Aull, 0x401A0A0D1A0A0D1Aull}) dat += coord(bits);
+  for (std::uint64_t bits : {0x3FF01A0D0A1A0D0Aull, 0x401A0A0D1A0A0D1Aull}) dat += coord(bits);
   dat += block16;
   for (const char* t : {"H", "Z", " ", " ", " ", " ", " ", " ", " "}) dat += text(t);
   dat += block8 + coord(0x3FF8000000000000ull) + coord(0x4004000000000000ull) + coord(0x3FF8000000000000ull) +
@@ -175,7 +175,8 @@ Result RunPoiconvPiped(const TempDir& dir, const std::vector<std::string>& args,
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE inRead, inWrite, outRead, outWrite;
   constexpr DWORD kPipeSize = 1 << 20;  // holds the whole input: no thread needed to feed it
-  if (!::CreatePipe(&inRead, &inWrite, &inherit, kPipeSize) || !::CreatePipe(&outRead, &outWrite, &inherit, kPipeSize)) {
+  if (!::CreatePipe(&inRead, &inWrite, &inherit, kPipeSize) ||
+      !::CreatePipe(&outRead, &outWrite, &inherit, kPipeSize)) {
     return Result{-1, "", "no pipe"};
   }
   ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
