@@ -9,8 +9,9 @@
 # The third-party libraries are built once from Debian's source packages
 # into a cache outside the repository and reused from there:
 #   POI_WIN_CACHE   default ${XDG_CACHE_HOME:-$HOME/.cache}/poi-konverter/win64
-# Each library has a function build_<name>; its stamp holds a hash of that
-# function, so a changed recipe builds the library again.
+# Each library has a function build_<name> and its name in `libraries`
+# below; its stamp holds a hash of that function, so a changed recipe builds
+# the library again. A further library is one more such function.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
