@@ -77,6 +77,22 @@ std::vector<Record> ToUtf8(const std::vector<Record>& records) {
   return out;
 }
 
+// ---- the floor: a plain copy of each text ----------------------------------
+
+void CopyRecord(benchmark::State& state, bool german) {
+  const std::vector<Record> records = MakeRecords(german);
+  Record out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Record& r = records[i++ & 1023];
+    for (std::size_t f = 0; f < r.size(); ++f) {
+      out[f].clear();
+      out[f].append(r[f]);
+    }
+    benchmark::DoNotOptimize(out[0].data());
+  }
+}
+
 // ---- this module -----------------------------------------------------------
 
 void Cp1252ToUtf8Text(benchmark::State& state, bool german) {
@@ -132,6 +148,7 @@ void Utf8ToCp1252Record(benchmark::State& state, bool german) {
 }
 
 // ---- glibc iconv, for comparison -------------------------------------------
+#if !defined(POI_NO_ASCII_FAST_PATH)
 
 class Iconv {
  public:
@@ -178,7 +195,10 @@ void IconvRecord(benchmark::State& state, bool german, bool toUtf8) {
     benchmark::DoNotOptimize(out[0].data());
   }
 }
+#endif
 
+BENCHMARK_CAPTURE(CopyRecord, ascii, false);
+BENCHMARK_CAPTURE(CopyRecord, german, true);
 BENCHMARK_CAPTURE(Cp1252ToUtf8Text, ascii, false);
 BENCHMARK_CAPTURE(Cp1252ToUtf8Text, german, true);
 BENCHMARK_CAPTURE(Utf8ToCp1252Text, ascii, false);

@@ -1,9 +1,9 @@
 // The encoding edge over any bytes. The first byte picks the policy and where
 // the text is cut for the prefix check; the rest is taken as UTF-8 and as
 // Windows-1252:
-// - as UTF-8 under the policy: an EncodingError exactly when the text is
-//   malformed (or, under Error, holds a character Windows-1252 lacks);
-//   otherwise Windows-1252 whose UTF-8 form converts back to the same bytes
+// - as UTF-8 under the policy: an EncodingError naming the first malformed
+//   sequence or, under Error, the first character Windows-1252 lacks, at
+//   its column and after well-formed text only; otherwise Windows-1252 whose UTF-8 form converts back to the same bytes
 //   with nothing replaced, and with nothing replaced the input itself;
 // - as Windows-1252: to UTF-8 and back unchanged;
 // - as WTF-8: well-formed UTF-8 always converts to UTF-16, and whatever
@@ -31,11 +31,23 @@ void CheckToCp1252(std::string_view text, Unmappable policy, bool valid) {
   try {
     convert.Append(out, text, {"Name", 1, 1});
   } catch (const poi::EncodingError& e) {
-    Check(e.malformed() ? !valid : valid && policy == Unmappable::Error, "error without cause", e.what());
-    // A stray continuation byte starts no character, hence the + 1.
-    Check(e.column() >= 1 && e.column() <= poi::CountCodePoints(text) + 1, "error column outside the text");
-    Check(!e.malformed() || text.find(static_cast<char>(e.byte())) != std::string_view::npos,
-          "the named byte is not in the text");
+    // The text before the column is well-formed; the error names what is there.
+    std::size_t at = 0;
+    for (std::uint64_t column = 1; column < e.column(); ++column) {
+      char32_t cp;
+      const std::size_t length = at < text.size() ? poi::DecodeUtf8Char(text, at, cp) : 0;
+      Check(length > 0, "malformed text before the error's column", text);
+      at += length;
+    }
+    Check(at < text.size(), "error column beyond the text", text);
+    char32_t cp = 0;
+    const std::size_t length = poi::DecodeUtf8Char(text, at, cp);
+    if (e.malformed()) {
+      Check(length == 0 && static_cast<unsigned char>(text[at]) == e.byte(), "wrong malformed byte", e.what());
+    } else {
+      Check(policy == Unmappable::Error, "unmappable error under a policy that replaces", e.what());
+      Check(length > 0 && cp == e.codePoint() && poi::Cp1252Byte(cp) < 0, "wrong unmappable character", e.what());
+    }
     Check(out.size() >= 1 && out[0] == '<', "text before the appended part changed");
     return;
   }

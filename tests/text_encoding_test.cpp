@@ -265,6 +265,15 @@ TEST(Unmappable, WithoutFieldOrPositionTheMessageSaysLess) {
   }
 }
 
+// Found by fuzzing: the first fault of a text is the one reported, whatever
+// follows it.
+TEST(Unmappable, TheFirstFaultIsReported) {
+  const std::string text = "F\xE4\x8D\x8D\x90\x80";  // U+434D, then a stray continuation byte
+  EXPECT_EQ(Convert(text, Unmappable::Error), NoForm("U+434D"));
+  EXPECT_EQ(Convert(text, Unmappable::Replace), "error: Ungültiges UTF-8 im Feld Name (Byte 0x90)");
+  EXPECT_EQ(Convert(text, Unmappable::Translit), "error: Ungültiges UTF-8 im Feld Name (Byte 0x90)");
+}
+
 TEST(Unmappable, ReplacedCountAddsUpOverTexts) {
   Utf8ToCp1252 convert(Unmappable::Translit);
   std::string out;

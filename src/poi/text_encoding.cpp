@@ -68,6 +68,15 @@ static_assert(std::is_sorted(std::begin(kCompose), std::end(kCompose), [](const 
   return std::pair{a.mark, a.letter} < std::pair{b.mark, b.letter};
 }));
 
+// Runs of ASCII are handled eight or sixteen bytes at a time. The
+// benchmark builds this file once more with POI_NO_ASCII_FAST_PATH, which
+// takes every byte on its own, to show what that is worth.
+#if defined(POI_NO_ASCII_FAST_PATH)
+constexpr bool kWords = false;
+#else
+constexpr bool kWords = std::endian::native == std::endian::little;
+#endif
+
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
 std::uint64_t Load8(const char* p) {
@@ -76,16 +85,9 @@ std::uint64_t Load8(const char* p) {
   return w;
 }
 
-std::uint32_t Load4(const char* p) {
-  std::uint32_t w;
-  std::memcpy(&w, p, 4);
-  return w;
-}
-
-// The first byte in [p, end) with its high bit set, or end. Lines and
-// fields are short, so the last piece is read as one block that overlaps the
-// bytes already known to be ASCII, instead of byte by byte: the first high
-// bit in it is then the first in the rest.
+// The first byte in [p, end) with its high bit set, or end. The last piece
+// is read as one block that overlaps bytes already known to be ASCII: the
+// first high bit in it is then the first of the rest.
 const char* FindNonAscii(const char* p, const char* end) {
 #if POI_SSE2_SCAN
   if (end - p >= 16) {
@@ -99,8 +101,7 @@ const char* FindNonAscii(const char* p, const char* end) {
     return mask == 0 ? end : last + std::countr_zero(static_cast<unsigned>(mask));
   }
 #endif
-#if !defined(POI_NO_ASCII_FAST_PATH)
-  if constexpr (std::endian::native == std::endian::little) {
+  if constexpr (kWords) {
     if (end - p >= 8) {
       for (; end - p >= 8; p += 8) {
         if (const std::uint64_t m = Load8(p) & kHighBits) return p + std::countr_zero(m) / 8;
@@ -110,14 +111,7 @@ const char* FindNonAscii(const char* p, const char* end) {
       const std::uint64_t m = Load8(last) & kHighBits;
       return m == 0 ? end : last + std::countr_zero(m) / 8;
     }
-    if (end - p >= 4) {
-      if (const std::uint32_t m = Load4(p) & 0x80808080U) return p + std::countr_zero(m) / 8;
-      const char* last = end - 4;
-      const std::uint32_t m = Load4(last) & 0x80808080U;
-      return m == 0 ? end : last + std::countr_zero(m) / 8;
-    }
   }
-#endif
   for (; p < end; ++p) {
     if (static_cast<unsigned char>(*p) >= 0x80) return p;
   }
@@ -216,39 +210,71 @@ int Composed(char letter, char32_t mark) {
   return it->composed;
 }
 
+// Appends what was converted before the bad character, then throws. Taking
+// the buffer's end by value keeps the conversion's pointers in registers.
+[[noreturn]] void AppendAndThrow(std::string& out, const char* buffer, const char* end, const EncodingError& e) {
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
+  throw e;
+}
+
 std::uint64_t ColumnOf(const TextOrigin& where, std::string_view text, const char* at) {
   if (where.column == 0) return 0;
   return where.column + CountCodePoints(text.substr(0, static_cast<std::size_t>(at - text.data())));
+}
+
+// Both conversions write a piece of at most kPiece input bytes into a
+// buffer on the stack and append it to the string in one go: a field of a
+// record is one piece, so it costs one append, and no string is ever
+// resized (and zero-filled) ahead of the bytes.
+constexpr std::size_t kPiece = 64;
+
+// The ASCII start of a text longer than the inline check covers, appended
+// as it is. Returns where the rest starts.
+const char* AppendAsciiStart(std::string& out, std::string_view text) {
+  const char* const begin = text.data();
+  if (text.size() <= encoding_detail::kShortText) return begin;  // IsShortAscii found a high byte
+  const char* const high = FindNonAscii(begin, begin + text.size());
+  out.append(begin, static_cast<std::size_t>(high - begin));
+  return high;
 }
 
 }  // namespace
 
 // ---- Windows-1252 to UTF-8 ------------------------------------------------
 
-void AppendUtf8(std::string& out, std::string_view cp1252) {
-  const char* p = cp1252.data();
-  const char* const end = p + cp1252.size();
-  const char* high = FindNonAscii(p, end);
-  if (high == end) {
-    out.append(p, cp1252.size());
-    return;
+void encoding_detail::AppendUtf8(std::string& out, std::string_view cp1252) {
+  const char* p = AppendAsciiStart(out, cp1252);
+  const char* const end = cp1252.data() + cp1252.size();
+  // Three bytes for each input byte; the last table entry stored as four.
+  char buffer[3 * kPiece + 1];
+  while (p < end) {
+    const char* const stop = p + std::min<std::size_t>(kPiece, static_cast<std::size_t>(end - p));
+    char* w = buffer;
+    // A block of eight ASCII bytes is stored as one word; any other byte
+    // takes its entry from the table, with no branch on the byte.
+    if constexpr (kWords) {
+      while (stop - p >= 8) {
+        const std::uint64_t word = Load8(p);
+        if ((word & kHighBits) == 0) {
+          std::memcpy(w, &word, 8);
+          w += 8;
+        } else {
+          for (int k = 0; k < 8; ++k) {
+            const Utf8Of& e = kUtf8Of[static_cast<unsigned char>(p[k])];
+            std::memcpy(w, &e, 4);
+            w += e.length;
+          }
+        }
+        p += 8;
+      }
+    }
+    for (; p < stop; ++p) {
+      const Utf8Of& e = kUtf8Of[static_cast<unsigned char>(*p)];
+      std::memcpy(w, &e, 4);
+      w += e.length;
+    }
+    out.append(buffer, static_cast<std::size_t>(w - buffer));
   }
-  // Room for the worst case, trimmed at the end: one resize instead of a
-  // growing string.
-  const std::size_t old = out.size();
-  out.resize(old + static_cast<std::size_t>(high - p) + 3 * static_cast<std::size_t>(end - high));
-  char* w = out.data() + old;
-  while (true) {
-    std::memcpy(w, p, static_cast<std::size_t>(high - p));
-    w += high - p;
-    if (high == end) break;
-    const Utf8Of& e = kUtf8Of[static_cast<unsigned char>(*high)];
-    std::memcpy(w, e.bytes, 3);
-    w += e.length;
-    p = high + 1;
-    high = FindNonAscii(p, end);
-  }
-  out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 std::string Cp1252ToUtf8(std::string_view cp1252) {
@@ -259,91 +285,94 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
 
 // ---- UTF-8 to Windows-1252 ------------------------------------------------
 
-void Utf8ToCp1252::Append(std::string& out, std::string_view utf8, const TextOrigin& where) {
-  const char* const end = utf8.data() + utf8.size();
-  const char* high = FindNonAscii(utf8.data(), end);
-  if (high == end) {
-    out.append(utf8);
-    return;
-  }
-  AppendSlow(out, utf8, static_cast<std::size_t>(high - utf8.data()), where);
-}
-
-void Utf8ToCp1252::AppendSlow(std::string& out, std::string_view utf8, std::size_t from,
-                              const TextOrigin& where) {
-  // Every character takes at least one byte of UTF-8 and gives one byte,
-  // except a transliteration, which makes room for itself.
-  const std::size_t old = out.size();
-  out.resize(old + utf8.size());
-  char* w = out.data() + old;
-  std::memcpy(w, utf8.data(), from);
-  w += from;
-  const char* p = utf8.data() + from;
+void Utf8ToCp1252::AppendAny(std::string& out, std::string_view utf8, const TextOrigin& where) {
+  const char* p = AppendAsciiStart(out, utf8);
   const char* const end = utf8.data() + utf8.size();
   // Whether the last character was written as itself, so that a combining
   // mark may merge with it.
-  bool letterBefore = from > 0;
-
-  auto fail = [&](const EncodingError& e) {
-    out.resize(static_cast<std::size_t>(w - out.data()));
-    throw e;
-  };
+  bool letterBefore = p > utf8.data();
+  // A piece may run up to a word or a character past its stop; no
+  // character gives more than 7 bytes, nor more than 4 for each of its own.
+  char buffer[4 * kPiece + 64];
+  char* w = buffer;
 
   while (p < end) {
-    const auto b0 = static_cast<unsigned char>(*p);
-    if (b0 < 0x80) {
-      const char* high = FindNonAscii(p, end);
-      std::memcpy(w, p, static_cast<std::size_t>(high - p));
-      w += high - p;
-      p = high;
-      letterBefore = true;
-      continue;
-    }
-    char32_t cp;
-    const std::size_t length = DecodeMultiByte(reinterpret_cast<const unsigned char*>(p),
-                                               reinterpret_cast<const unsigned char*>(end), cp);
-    if (length == 0) fail(EncodingError::Malformed(b0, where.field, where.line, ColumnOf(where, utf8, p)));
-    const char* const at = p;
-    p += length;
-
-    if (const int byte = Cp1252Byte(cp); byte >= 0) {
-      *w++ = static_cast<char>(byte);
-      letterBefore = true;
-      continue;
-    }
-    if (letterBefore && cp >= 0x0300 && cp < 0x0370) {
-      if (const int byte = Composed(w[-1], cp); byte >= 0) {
-        w[-1] = static_cast<char>(byte);
-        ++replaced_;
+    const char* const stop = p + std::min<std::size_t>(kPiece, static_cast<std::size_t>(end - p));
+    w = buffer;
+    while (p < stop) {
+      // ASCII eight bytes at a time, stored with the whole word. The last
+      // few bytes of a text of eight or more are read as the text's last
+      // word, shifted so that they come first and zeros (ASCII) follow.
+      if (kWords && utf8.size() >= 8) {
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        const std::uint64_t word = left >= 8 ? Load8(p) : Load8(end - 8) >> (8 * (8 - left));
+        const std::uint64_t m = word & kHighBits;
+        std::memcpy(w, &word, 8);
+        const std::size_t ascii =
+            m == 0 ? std::min<std::size_t>(8, left) : static_cast<std::size_t>(std::countr_zero(m) / 8);
+        w += ascii;
+        p += ascii;
+        if (ascii > 0) letterBefore = true;
+        if (m == 0) continue;
+      } else if (static_cast<unsigned char>(*p) < 0x80) {
+        *w++ = *p++;
+        letterBefore = true;
         continue;
       }
-    }
-    switch (policy_) {
-      case Unmappable::Error:
-        fail(EncodingError::Unmappable(cp, where.field, where.line, ColumnOf(where, utf8, at)));
-        break;
-      case Unmappable::Replace:
-        *w++ = '?';
-        letterBefore = false;
-        break;
-      case Unmappable::Translit: {
-        const std::string_view text = TranslitOf(cp);
-        const std::size_t done = static_cast<std::size_t>(w - out.data());
-        const std::size_t needed = done + text.size() + static_cast<std::size_t>(end - p);
-        if (needed > out.size()) {
-          out.resize(std::max(needed, out.size() + out.size() / 2));
-          w = out.data() + done;
-        }
-        std::memcpy(w, text.data(), text.size());
-        w += text.size();
-        // A dropped mark leaves its letter open to the next mark.
-        if (!text.empty()) letterBefore = false;
-        break;
+      // p is at a non-ASCII byte. U+00C0..U+00FF, the accented letters,
+      // are the common case and Windows-1252 holds them as themselves.
+      const auto b0 = static_cast<unsigned char>(*p);
+      if (b0 == 0xC3 && end - p >= 2 && IsContinuation(static_cast<unsigned char>(p[1]))) {
+        *w++ = static_cast<char>(p[1] + 0x40);
+        p += 2;
+        letterBefore = true;
+        continue;
       }
+      char32_t cp;
+      const std::size_t length = DecodeMultiByte(reinterpret_cast<const unsigned char*>(p),
+                                                 reinterpret_cast<const unsigned char*>(end), cp);
+      if (length == 0) {
+        AppendAndThrow(out, buffer, w, EncodingError::Malformed(b0, where.field, where.line, ColumnOf(where, utf8, p)));
+      }
+      const char* const at = p;
+      p += length;
+
+      if (const int byte = Cp1252Byte(cp); byte >= 0) {
+        *w++ = static_cast<char>(byte);
+        letterBefore = true;
+        continue;
+      }
+      if (letterBefore && cp >= 0x0300 && cp < 0x0370) {
+        // The letter may be in an earlier piece, already appended.
+        char* const letter = w > buffer ? w - 1 : out.data() + out.size() - 1;
+        if (const int byte = Composed(*letter, cp); byte >= 0) {
+          *letter = static_cast<char>(byte);
+          ++replaced_;
+          continue;
+        }
+      }
+      switch (policy_) {
+        case Unmappable::Error:
+          AppendAndThrow(out, buffer, w,
+                         EncodingError::Unmappable(cp, where.field, where.line, ColumnOf(where, utf8, at)));
+          break;
+        case Unmappable::Replace:
+          *w++ = '?';
+          letterBefore = false;
+          break;
+        case Unmappable::Translit: {
+          const std::string_view text = TranslitOf(cp);
+          std::memcpy(w, text.data(), text.size());
+          w += text.size();
+          // A dropped mark leaves its letter open to the next mark.
+          if (!text.empty()) letterBefore = false;
+          break;
+        }
+      }
+      ++replaced_;
     }
-    ++replaced_;
+    out.append(buffer, static_cast<std::size_t>(w - buffer));
   }
-  out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 // ---- Checking and counting UTF-8 -------------------------------------------

@@ -11,16 +11,73 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace poi {
 
+namespace encoding_detail {
+
+// Whether a text of up to kShortText bytes is plain ASCII, decided inline
+// with at most four overlapping loads and no loop: most fields are short and
+// plain, and then the conversion costs no more than this and the copy.
+// Longer texts answer false and are scanned by the out-of-line conversion.
+// (The benchmark's build without the fast path defines
+// POI_NO_ASCII_FAST_PATH.)
+inline constexpr std::size_t kShortText = 32;
+
+inline bool IsShortAscii(std::string_view text) {
+#if defined(POI_NO_ASCII_FAST_PATH)
+  return text.empty();
+#else
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  auto load8 = [](const char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+  };
+  auto load4 = [](const char* at) {
+    std::uint32_t w;
+    std::memcpy(&w, at, 4);
+    return std::uint64_t{w};
+  };
+  std::uint64_t bits;
+  if (n >= 8) {
+    if (n > kShortText) return false;
+    // Below 16 bytes the middle loads repeat the first one; choosing their
+    // place costs no branch.
+    const std::size_t second = n >= 16 ? 8 : 0;
+    const std::size_t third = n >= 16 ? n - 16 : 0;
+    bits = load8(p) | load8(p + second) | load8(p + third) | load8(p + n - 8);
+  } else if (n >= 4) {
+    bits = load4(p) | load4(p + n - 4);
+  } else if (n > 0) {
+    bits = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) |
+           static_cast<unsigned char>(p[n - 1]);
+  } else {
+    return true;
+  }
+  return (bits & 0x8080808080808080ULL) == 0;
+#endif
+}
+
+void AppendUtf8(std::string& out, std::string_view cp1252);
+
+}  // namespace encoding_detail
+
 // ---- Windows-1252 to UTF-8 ------------------------------------------------
 
 // Appends the UTF-8 form of a Windows-1252 text (at most three bytes for
-// each byte). Runs of ASCII are copied sixteen bytes at a time.
-void AppendUtf8(std::string& out, std::string_view cp1252);
+// each byte). Runs of ASCII are copied eight or sixteen bytes at a time.
+inline void AppendUtf8(std::string& out, std::string_view cp1252) {
+  if (encoding_detail::IsShortAscii(cp1252)) {
+    out.append(cp1252);
+  } else {
+    encoding_detail::AppendUtf8(out, cp1252);
+  }
+}
 
 // The same as a new string, for messages and display.
 std::string Cp1252ToUtf8(std::string_view cp1252);
@@ -72,14 +129,20 @@ class Utf8ToCp1252 {
   // Appends the Windows-1252 form of utf8 to out. On an EncodingError, out
   // holds what came before the bad character; the error's column is
   // where.column plus the number of characters before it.
-  void Append(std::string& out, std::string_view utf8, const TextOrigin& where);
+  void Append(std::string& out, std::string_view utf8, const TextOrigin& where) {
+    if (encoding_detail::IsShortAscii(utf8)) {
+      out.append(utf8);
+    } else {
+      AppendAny(out, utf8, where);
+    }
+  }
 
   // Characters replaced, transliterated, dropped or merged with their
   // letter since the converter was made.
   std::uint64_t replaced() const { return replaced_; }
 
  private:
-  void AppendSlow(std::string& out, std::string_view utf8, std::size_t from, const TextOrigin& where);
+  void AppendAny(std::string& out, std::string_view utf8, const TextOrigin& where);
 
   Unmappable policy_;
   std::uint64_t replaced_ = 0;
