@@ -39,7 +39,7 @@ SUDO=""
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  cmake ninja-build pkg-config make dpkg-dev zip
+  cmake ninja-build pkg-config make dpkg-dev zip unzip
   googletest
   wine wine64
 )

@@ -51,7 +51,8 @@ for suite in core_tests cli_tests; do
   skipped=$((skipped + ${s:-0}))
 done
 
-# The same bytes as Linux for the example, as a user would convert it.
+# The same bytes as Linux for the example, as a user would convert it with
+# the poiconv.exe from the zip.
 if [ ! -x "$linux_poiconv" ]; then
   scripts/install-deps.sh
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -60,27 +61,31 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp examples/pois.csv "$work/"
+version=$(sed -n 's/^project(poi_converter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+unzip -q "dist/poiconv-$version-win64.zip" -d "$work/zip"
+exe=$work/zip/poiconv-$version-win64/poiconv.exe
+# compare IN OUT [OPTION...]: both builds convert IN in $work to OUT.
 compare() {
-  local out=$1
-  shift
-  if ! (cd "$work" && "$linux_poiconv" "$@" pois.csv "linux-$out" &&
-    wine "$build_dir/bin/poiconv.exe" "$@" pois.csv "win-$out"); then
-    echo "poiconv $* pois.csv $out failed" >&2
+  local in=$1 out=$2
+  shift 2
+  if ! (cd "$work" && "$linux_poiconv" "$@" "$in" "linux-$out" && wine "$exe" "$@" "$in" "win-$out"); then
+    echo "poiconv $* $in $out failed" >&2
     failed=$((failed + 1))
     status=1
   elif cmp -s "$work/linux-$out" "$work/win-$out"; then
     passed=$((passed + 1))
   else
-    echo "poiconv.exe $* pois.csv $out differs from Linux:" >&2
+    echo "poiconv.exe $* $in $out differs from Linux:" >&2
     cmp "$work/linux-$out" "$work/win-$out" >&2 || true
     failed=$((failed + 1))
     status=1
   fi
 }
-compare pois.dat
-compare pois.csv --output-coords mercator
-compare pois-mercator.dat --output-coords mercator
-compare pois.asc --region germany
+compare pois.csv pois.dat
+compare pois.csv pois.csv --output-coords mercator
+compare pois.csv mercator.dat --output-coords mercator
+compare linux-mercator.dat back.csv --input-coords mercator
+compare pois.csv pois.asc --region germany
 
 echo "windows: $passed passed, $failed failed, $skipped skipped"
 exit $status
