@@ -195,7 +195,7 @@ zip_file=$root/dist/poiconv-$version-win64.zip
 stage=$build_dir/zip/poiconv-$version-win64
 rm -rf "$build_dir/zip" "$zip_file"
 mkdir -p "$stage" "$root/dist"
-cp "$exe" "$stage/poiconv.exe"
+"$host-strip" -o "$stage/poiconv.exe" "$exe"
 cp "$root/README.md" "$stage/README.md"
 (cd "$build_dir/zip" && zip -q -r "$zip_file" "poiconv-$version-win64")
 echo "Packed $zip_file"
