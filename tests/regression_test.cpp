@@ -27,6 +27,14 @@ void PrintTo(const Regression& c, std::ostream* os) { *os << c.bug; }
 const Regression kRegressions[] = {
     {"SetText handed memchr the null data pointer of an empty field", FormatNamed("csv"), "N,R,1,2,P\r", "",
      "N,R,1.00000,2.00000,,,,P\r\n"},
+    {"libosmium's coordinate parser overflowed on a long exponent", FormatNamed("osm"),
+     "<osm><node id='1' lat='1' lon='2'><tag k='name' v='a'/></node>"
+     "<node id='2' lat='48.9876e543' lon='1'><tag k='name' v='b'/></node></osm>",
+     "Länge/Breite '1'/'48.9876e543' ist keine OSM-Koordinate (OSM-Objekt n2)", "a,,2.00000,1.00000,,,,\r\n"},
+    {"the document that a document type declaration starts in libxml2 was never freed", FormatNamed("gpx"),
+     "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY a \"aa\">]><gpx><wpt lat=\"1\" lon=\"2\"><name>&a;</name>"
+     "</wpt></gpx>",
+     "Entitätsdeklarationen sind nicht erlaubt", ""},
 };
 
 class Regressions : public ::testing::TestWithParam<Regression> {};

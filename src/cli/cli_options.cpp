@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "formats/osm_tag_filter.h"
+#include "poi/errors.h"
 #include "poi/text_encoding.h"
 
 namespace poi {
@@ -104,6 +106,18 @@ constexpr OptionSpec kOptions[] = {
        }
        o.settings.gpxPoints = points;
      }},
+    {"--osm-tags", "", "TAG=WERT,...",
+     "OSM-Objekte mit einem dieser Tags (* jeder Wert, | oder); Vorgabe: alle mit name",
+     [](CliOptions& o, std::string_view, std::string_view v) {
+       try {
+         OsmTagFilter::Parse(v);
+       } catch (const PoiError& e) {
+         throw UsageError{Cp1252ToUtf8(e.what())};
+       }
+       o.settings.osmTags = v;
+     }},
+    {"--osm-areas", "", "", "auch geschlossene OSM-Wege und Multipolygone, als Punkt in der Fl\xC3\xA4" "che",
+     [](CliOptions& o, std::string_view, std::string_view) { o.settings.osmAreas = true; }},
     {"--show", "", "", "jeden Datensatz anzeigen statt konvertieren",
      [](CliOptions& o, std::string_view, std::string_view) { o.show = true; }},
     {"--progress", "", "", "Fortschritt und Zusammenfassung auf stderr",

@@ -3,6 +3,8 @@
 // of them while a run is in progress (the ASC separator, the number forms),
 // so readers and writers are handed the settings afresh at every record.
 
+#include <string>
+
 #include "poi/coord_text.h"
 #include "poi/text_encoding.h"
 
@@ -24,6 +26,11 @@ struct FormatSettings {
   // What becomes of a character of a UTF-8 input that Windows-1252 lacks.
   Unmappable unmappable = Unmappable::Error;
   unsigned gpxPoints = kGpxWaypoints;
+  // Which OSM objects are POIs, as --osm-tags gives it ("amenity=fuel,shop=*");
+  // empty: every node with a name. And whether closed ways and multipolygons
+  // count too.
+  std::string osmTags;
+  bool osmAreas = false;
 };
 
 }  // namespace poi

@@ -8,6 +8,7 @@
 #include "formats/geojson_format.h"
 #include "formats/gpx_format.h"
 #include "formats/kml_format.h"
+#include "formats/osm_format.h"
 
 namespace poi {
 namespace {
@@ -24,6 +25,7 @@ constexpr std::string_view kGpxEndings[] = {".gpx"};
 constexpr std::string_view kKmlEndings[] = {".kml"};
 constexpr std::string_view kGeoJsonEndings[] = {".geojson", ".json"};
 constexpr std::string_view kGeoJsonSeqEndings[] = {".geojsonl", ".geojsons", ".ndjson"};
+constexpr std::string_view kOsmEndings[] = {".osm", ".osm.bz2", ".osm.gz", ".osm.pbf", ".pbf"};
 
 constexpr std::array kFormats = {
     FileFormat{"dat", "Bin\xE4re POI-Datens\xE4tze", "DAT", {}, kWholeRecord, MakeDatReader, MakeDatWriter},
@@ -40,6 +42,8 @@ constexpr std::array kFormats = {
                MakeGeoJsonWriter},
     FileFormat{"geojsonseq", "GeoJSON-Textfolge (RFC 8142), ein Feature je Zeile", {}, kGeoJsonSeqEndings,
                kWholeRecord, MakeGeoJsonSeqReader, MakeGeoJsonSeqWriter},
+    FileFormat{"osm", "OpenStreetMap: Knoten (mit --osm-areas auch Fl\xE4" "chen), schreibt .osm oder .osm.pbf", {},
+               kOsmEndings, kWholeRecord, MakeOsmReader, MakeOsmWriter},
 };
 
 char FoldAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

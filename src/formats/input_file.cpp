@@ -12,11 +12,13 @@ InputFile::~InputFile() { Close(); }
 void InputFile::Open(const std::string& path) {
   Close();
   file_.OpenForReading(path);
+  path_ = path;
 }
 
 void InputFile::OpenStdin() {
   Close();
   file_.UseStandardInput();
+  path_.clear();
 }
 
 void InputFile::Close() noexcept {

@@ -26,6 +26,9 @@ class InputFile {
   void Open(const std::string& path);
   // Reads standard input instead of a file.
   void OpenStdin();
+  // The path given to Open(); empty for standard input. For readers whose
+  // library opens the file by name.
+  const std::string& path() const { return path_; }
   // Releases the file. Reading it again needs a new Open().
   void Close() noexcept;
 
@@ -43,6 +46,7 @@ class InputFile {
 
  private:
   SystemFile file_;
+  std::string path_;
   std::size_t bufferSize_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;

@@ -173,6 +173,14 @@ void MapRecordBuilder::SetGeometry(std::string_view lon, std::string_view lat) {
   lon_.assign(lon);
   lat_.assign(lat);
   hasGeometry_ = true;
+  geometryIsNumber_ = false;
+}
+
+void MapRecordBuilder::SetGeometry(double lon, double lat) {
+  lonNumber_ = lon;
+  latNumber_ = lat;
+  hasGeometry_ = true;
+  geometryIsNumber_ = true;
 }
 
 void MapRecordBuilder::Decode(std::string_view utf8, TextField field, std::string& out) {
@@ -205,7 +213,10 @@ bool MapRecordBuilder::Finish(PoiRecord& record, const FormatSettings& settings)
   // The position first: without one the element is no POI. Our exact
   // fields count unless the point was moved in another tool since.
   std::optional<double> lon, lat;
-  if (hasGeometry_) {
+  if (hasGeometry_ && geometryIsNumber_) {
+    lon = lonNumber_;
+    lat = latNumber_;
+  } else if (hasGeometry_) {
     lon = ParseCoordinate(lon_);
     lat = ParseCoordinate(lat_);
   }

@@ -135,6 +135,8 @@ class MapRecordBuilder {
   }
   // The geometry's longitude and latitude as written in the file.
   void SetGeometry(std::string_view lon, std::string_view lat);
+  // The same where the file holds numbers.
+  void SetGeometry(double lon, double lat);
   bool hasGeometry() const { return hasGeometry_; }
 
   // Fills the cleared record. False when there is no position at all; the
@@ -162,7 +164,9 @@ class MapRecordBuilder {
   std::string slots_[kSlotCount];
   std::uint64_t present_ = 0;
   std::string lon_, lat_;
+  double lonNumber_ = 0, latNumber_ = 0;
   bool hasGeometry_ = false;
+  bool geometryIsNumber_ = false;
   std::uint64_t line_ = 0;
   std::string text_;
 };

@@ -7,6 +7,7 @@ OutputFile::~OutputFile() { Abandon(); }
 void OutputFile::Create(const std::string& path) {
   Abandon();
   file_.CreateForWriting(path);
+  path_ = path;
   buffer_.clear();
   buffer_.reserve(kFlushThreshold + 64 * 1024);
 }
@@ -14,6 +15,7 @@ void OutputFile::Create(const std::string& path) {
 void OutputFile::UseStdout() {
   Abandon();
   file_.UseStandardOutput();
+  path_.clear();
   buffer_.clear();
   buffer_.reserve(kFlushThreshold + 64 * 1024);
 }

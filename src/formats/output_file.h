@@ -22,6 +22,10 @@ class OutputFile {
   // Writes to standard output instead of a file.
   void UseStdout();
 
+  // The path given to Create(); empty for standard output. Some formats
+  // take their variant from its ending.
+  const std::string& path() const { return path_; }
+
   std::string& Buffer() { return buffer_; }
   void RecordDone() {
     if (buffer_.size() >= kFlushThreshold) Flush();
@@ -40,6 +44,7 @@ class OutputFile {
   void Release() noexcept;
 
   SystemFile file_;
+  std::string path_;
   std::string buffer_;
 };
 

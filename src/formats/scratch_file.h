@@ -1,0 +1,28 @@
+#pragma once
+// A file for a reader's own bulky state (the node locations of an OSM file),
+// in a folder of its own under the system's temporary folder. Both are gone
+// again on every way out: on POSIX they are unlinked as soon as the file is
+// open, so that not even a killed process leaves them behind; elsewhere the
+// destructor removes them.
+
+#include <filesystem>
+
+namespace poi {
+
+class ScratchFile {
+ public:
+  // Throws IoError when the folder or the file cannot be made.
+  ScratchFile();
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  // Open for reading and writing while the object lives.
+  int fd() const { return fd_; }
+
+ private:
+  std::filesystem::path folder_;
+  int fd_ = -1;
+};
+
+}  // namespace poi

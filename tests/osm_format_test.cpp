@@ -1,0 +1,562 @@
+// OpenStreetMap in and out: which objects become POIs, how their tags fill
+// the record, areas as a point inside, texts beyond Windows-1252, damaged
+// files, and the round trip of every byte through .osm and .osm.pbf.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_in_process.h"
+#include "formats/area_point.h"
+#include "formats/dat_format.h"
+#include "formats/osm_coordinate.h"
+#include "formats/osm_tag_filter.h"
+#include "formats/output_file.h"
+#include "formats/run_notes.h"
+#include "poiconv_runner.h"
+#include "poi/errors.h"
+#include "poi/poi_record.h"
+#include "test_util.h"
+
+namespace poi {
+namespace {
+
+using test::CliResult;
+using test::ReadFile;
+using test::RunCliIn;
+using test::TempDir;
+using test::WriteFile;
+
+// An .osm file of the given objects.
+std::string OsmFile(std::string_view objects) {
+  return std::string("<?xml version='1.0' encoding='UTF-8'?>\n<osm version=\"0.6\" generator=\"test\">\n")
+      .append(objects)
+      .append("</osm>\n");
+}
+
+// A node with tags given as "k=v" pairs.
+std::string Node(int id, double lon, double lat, std::vector<std::pair<std::string, std::string>> tags = {}) {
+  std::string s = "<node id=\"" + std::to_string(id) + "\" lat=\"" + std::to_string(lat) + "\" lon=\"" +
+                  std::to_string(lon) + "\">";
+  for (const auto& [k, v] : tags) s += "<tag k=\"" + k + "\" v=\"" + v + "\"/>";
+  return s + "</node>\n";
+}
+
+// The CSV lines of a conversion, split.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The Name column of every POI, in order.
+std::vector<std::string> Names(const std::string& csv) {
+  std::vector<std::string> names;
+  for (const std::string& line : Lines(csv)) names.push_back(line.substr(0, line.find(',')));
+  return names;
+}
+
+class Osm : public ::testing::Test {
+ protected:
+  CliResult Convert(std::vector<std::string> args) { return RunCliIn(dir, args); }
+  TempDir dir;
+};
+
+// ---- Which objects are POIs ---------------------------------------------
+
+const std::string kMixedNodes = OsmFile(
+    Node(1, 11.5, 48.1, {{"name", "Tanke"}, {"amenity", "fuel"}}) +
+    Node(2, 11.6, 48.2) +
+    Node(3, 11.7, 48.3, {{"shop", "bakery"}}) +
+    Node(4, 11.8, 48.4, {{"name", "Museum"}, {"tourism", "museum"}}) +
+    Node(5, 11.9, 48.5, {{"name", "Hotel"}, {"tourism", "hotel"}}) +
+    Node(6, 12.0, 48.6, {{"shop", "kiosk"}, {"amenity", "fuel"}}) +
+    Node(7, 12.1, 48.7, {{"highway", "bus_stop"}}));
+
+TEST_F(Osm, TagFiltersSelectNodes) {
+  struct Case {
+    const char* filter;  // null: no option
+    std::vector<std::string> names;
+  } cases[] = {
+      {nullptr, {"Tanke", "Museum", "Hotel"}},
+      {"amenity=fuel", {"Tanke", ""}},
+      {"shop=*", {"", ""}},
+      {"tourism=museum|hotel", {"Museum", "Hotel"}},
+      {"tourism=hotel,shop=bakery", {"", "Hotel"}},
+      {"amenity=fuel,shop=*", {"Tanke", "", ""}},
+      {"highway=bus_stop", {""}},
+      {"name=*", {"Tanke", "Museum", "Hotel"}},
+      {"tourism=castle", {}},
+  };
+  WriteFile(dir / "in.osm", kMixedNodes);
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    if (c.filter) args = {"--osm-tags", c.filter};
+    args.insert(args.end(), {"in.osm", "out.csv"});
+    const CliResult r = Convert(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Names(ReadFile(dir / "out.csv")), c.names) << (c.filter ? c.filter : "(default)");
+  }
+}
+
+TEST(OsmTagFilter, ParseErrorsAreGerman) {
+  struct Case {
+    const char* spec;
+    const char* message;
+  } cases[] = {
+      {"", "--osm-tags: leer; erwartet wird Schl\xFCssel=Wert, etwa amenity=fuel"},
+      {"amenity", "--osm-tags: 'amenity' ist nicht Schl\xFCssel=Wert (Wert * f\xFCr jeden, Werte mit | getrennt)"},
+      {"amenity=fuel,", "--osm-tags: leerer Eintrag vor oder nach einem Komma"},
+      {",amenity=fuel", "--osm-tags: leerer Eintrag vor oder nach einem Komma"},
+      {"=fuel", "--osm-tags: '=fuel' hat keinen Schl\xFCssel"},
+      {"amenity=", "--osm-tags: 'amenity=' hat einen leeren Wert"},
+      {"amenity=fuel||bar", "--osm-tags: 'amenity=fuel||bar' hat einen leeren Wert"},
+      {"shop=*|bakery", "--osm-tags: 'shop=*|bakery': * steht nur allein, f\xFCr jeden Wert"},
+      {"n\xC3\xA4me", "--osm-tags: 'n??me' ist nicht Schl\xFCssel=Wert (Wert * f\xFCr jeden, Werte mit | getrennt)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      OsmTagFilter::Parse(c.spec);
+      ADD_FAILURE() << "accepted: " << c.spec;
+    } catch (const PoiError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.spec;
+    }
+  }
+  // Values may hold '=' and anything else but ',' and '|'.
+  const OsmTagFilter f = OsmTagFilter::Parse("note=a=b,cuisine=caf\xC3\xA9");
+  EXPECT_TRUE(f.Matches("note", "a=b"));
+  EXPECT_TRUE(f.Matches("cuisine", "caf\xC3\xA9"));
+  EXPECT_FALSE(f.Matches("cuisine", "cafe"));
+}
+
+TEST_F(Osm, BadFilterIsAUsageError) {
+  WriteFile(dir / "in.osm", kMixedNodes);
+  const CliResult r = Convert({"--osm-tags", "amenity", "in.osm", "out.csv"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "poiconv: --osm-tags: 'amenity' ist nicht Schlüssel=Wert (Wert * für jeden, Werte mit | getrennt)\n"
+            "Hilfe: poiconv --help\n");
+}
+
+TEST(OsmCoordinate, TextToSevenDecimals) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> units;
+  } cases[] = {
+      {"48.1374", 481374000},
+      {"-11.5", -115000000},
+      {"0", 0},
+      {"-0", 0},
+      {".5", 5000000},
+      {"5.", 50000000},
+      {"0.00000005", 1},          // half a unit rounds away from zero
+      {"-0.00000005", -1},
+      {"0.000000049999", 0},
+      {"12.345678949", 123456789},
+      {"1.5e1", 150000000},
+      {"15e-1", 15000000},
+      {"0.0001e3", 1000000},
+      {"1e-100000000000", 0},
+      {"214.7483647", 2147483647},
+      {"-214.7483647", -2147483647},
+      {"214.7483648", std::nullopt},  // beyond 32 bits
+      {"48.9876e543", std::nullopt},  // found by fuzzing: libosmium's parser overflowed here
+      {"1e99999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"+1", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+5", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1 ", std::nullopt},
+      {"abc", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseOsmCoordinate(c.text), c.units) << c.text;
+}
+
+// ---- How tags fill the record -------------------------------------------
+
+TEST_F(Osm, TagsFillTheRecord) {
+  WriteFile(dir / "in.osm",
+            OsmFile(Node(1, 11.5, 48.25,
+                     {{"name", "Caf\xC3\xA9 &amp; Bar"}, {"shop", "coffee"}, {"amenity", "cafe"},
+                      {"addr:street", "Hauptstra\xC3\x9F" "e"}, {"addr:housenumber", "5a"},
+                      {"addr:postcode", "80331"}, {"addr:city", "M\xC3\xBCnchen"}}) +
+                Node(2, 11.5, 48.25, {{"name", "Mit Text"}, {"description", "Eine Beschreibung"}, {"shop", "x"}}) +
+                Node(3, 11.5, 48.25, {{"name", "Nur Handwerk"}, {"historic", "mill"}, {"craft", "baker"}})));
+  const CliResult r = Convert({"in.osm", "out.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "out.csv"),
+            "Caf\xE9 & Bar,amenity=cafe,11.50000,48.25000,80331,M\xFCnchen,Hauptstra\xDF" "e,5a\r\n"
+            "Mit Text,Eine Beschreibung,11.50000,48.25000,,,,\r\n"
+            "Nur Handwerk,craft=baker,11.50000,48.25000,,,,\r\n");
+
+  const CliResult shown = Convert({"--show", "in.osm"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("  Trava Header: Dynamic POI\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("  X2:           11.50000\n  Y2:           48.25000\n"), std::string::npos);
+}
+
+// ---- Areas ------------------------------------------------------------------
+
+TEST(AreaPoint, CentroidWhenInsideElseOnTheSurface) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<PlanePoint>> outer, inner;
+    PlanePoint expected;
+  } cases[] = {
+      {"square: its centroid", {{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}}, {}, {1, 1}},
+      {"clockwise: the same", {{{0, 0}, {0, 2}, {2, 2}, {2, 0}}}, {}, {1, 1}},
+      // Centroid (1.5, 9.5/7) lies in the notch; the line through it
+      // crosses the two arms, equally wide: the first one's middle.
+      {"U: middle of an arm", {{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}}, {}, {0.5, 9.5 / 7}},
+      // A hole round the centroid: the wider side stretch.
+      {"ring: beside the hole",
+       {{{0, 0}, {5, 0}, {5, 4}, {0, 4}}},
+       {{{1, 1}, {3, 1}, {3, 3}, {1, 3}}},
+       {4, 2}},
+      {"line: the first corner", {{{1, 1}, {2, 2}, {3, 3}}}, {}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    AreaOutline outline;
+    for (const auto& ring : c.outer) {
+      outline.StartRing(true);
+      for (PlanePoint p : ring) outline.Add(p.x, p.y);
+    }
+    for (const auto& ring : c.inner) {
+      outline.StartRing(false);
+      for (PlanePoint p : ring) outline.Add(p.x, p.y);
+    }
+    const PlanePoint p = outline.PointInside();
+    EXPECT_NEAR(p.x, c.expected.x, 1e-12) << c.what;
+    EXPECT_NEAR(p.y, c.expected.y, 1e-12) << c.what;
+  }
+}
+
+// A U-shaped building, a square one, an unnamed closed way, an open way and
+// a multipolygon with a hole round its centroid.
+const std::string kAreas = OsmFile(
+    "<node id='1' lat='0' lon='0'/><node id='2' lat='0' lon='3'/><node id='3' lat='3' lon='3'/>"
+    "<node id='4' lat='3' lon='2'/><node id='5' lat='1' lon='2'/><node id='6' lat='1' lon='1'/>"
+    "<node id='7' lat='3' lon='1'/><node id='8' lat='3' lon='0'/>\n"
+    "<node id='11' lat='10' lon='10'/><node id='12' lat='10' lon='12'/><node id='13' lat='12' lon='12'/>"
+    "<node id='14' lat='12' lon='10'/>\n"
+    "<node id='21' lat='20' lon='20'/><node id='22' lat='20' lon='25'/><node id='23' lat='24' lon='25'/>"
+    "<node id='24' lat='24' lon='20'/>\n"
+    "<node id='31' lat='21' lon='21'/><node id='32' lat='21' lon='23'/><node id='33' lat='23' lon='23'/>"
+    "<node id='34' lat='23' lon='21'/>\n"
+    "<node id='40' lat='5' lon='5'><tag k='name' v='Knoten'/></node>\n"
+    "<way id='100'><nd ref='1'/><nd ref='2'/><nd ref='3'/><nd ref='4'/><nd ref='5'/><nd ref='6'/><nd ref='7'/>"
+    "<nd ref='8'/><nd ref='1'/><tag k='building' v='yes'/><tag k='name' v='U'/><tag k='shop' v='mall'/></way>\n"
+    "<way id='101'><nd ref='11'/><nd ref='12'/><nd ref='13'/><nd ref='14'/><nd ref='11'/>"
+    "<tag k='building' v='yes'/><tag k='name' v='Quadrat'/></way>\n"
+    "<way id='102'><nd ref='11'/><nd ref='12'/><nd ref='13'/><nd ref='14'/><nd ref='11'/>"
+    "<tag k='building' v='yes'/></way>\n"
+    "<way id='103'><nd ref='1'/><nd ref='2'/><nd ref='3'/><tag k='name' v='Offen'/></way>\n"
+    "<way id='200'><nd ref='21'/><nd ref='22'/><nd ref='23'/><nd ref='24'/><nd ref='21'/></way>\n"
+    "<way id='201'><nd ref='31'/><nd ref='32'/><nd ref='33'/><nd ref='34'/><nd ref='31'/></way>\n"
+    "<relation id='300'><member type='way' ref='200' role='outer'/><member type='way' ref='201' role='inner'/>"
+    "<tag k='type' v='multipolygon'/><tag k='name' v='Park'/><tag k='leisure' v='park'/></relation>\n");
+
+TEST_F(Osm, AreasBecomePointsInside) {
+  WriteFile(dir / "in.osm", kAreas);
+  CliResult r = Convert({"in.osm", "nodes.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "nodes.csv"), "Knoten,,5.00000,5.00000,,,,\r\n") << "areas only when asked for";
+
+  r = Convert({"--osm-areas", "in.osm", "areas.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "areas.csv"),
+            "Knoten,,5.00000,5.00000,,,,\r\n"
+            "U,shop=mall,0.50000,1.35714,,,,\r\n"
+            "Quadrat,,11.00000,11.00000,,,,\r\n"
+            "Park,leisure=park,24.00000,22.00000,,,,\r\n");
+
+  r = Convert({"--osm-areas", "--osm-tags", "leisure=park", "in.osm", "park.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "park.csv"), "Park,leisure=park,24.00000,22.00000,,,,\r\n");
+
+  // An error in an area names the way or relation.
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* object;
+  } cases[] = {{"v='Quadrat'", "v='Quadrat \xE2\x86\x92'", "w101"}, {"v='Park'", "v='Park \xE2\x86\x92'", "r300"}};
+  for (const Case& c : cases) {
+    std::string text = kAreas;
+    text.replace(text.find(c.from), std::string_view(c.from).size(), c.to);
+    WriteFile(dir / "bad.osm", text);
+    r = Convert({"--osm-areas", "bad.osm", "bad.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Zeichen U+2192 im Feld Name hat keine Entsprechung in Windows-1252 (OSM-Objekt " +
+                         std::string(c.object) + ")"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(Osm, AreasLeaveNoScratchFilesBehind) {
+  const TempDir tmp;
+  const std::string before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  WriteFile(dir / "in.osm", kAreas);
+  WriteFile(dir / "bad.osm", kAreas.substr(0, kAreas.find("<way id='200'>")) + "<way id='200'><nd");
+  const CliResult good = Convert({"--osm-areas", "in.osm", "out.csv"});
+  const CliResult bad = Convert({"--osm-areas", "bad.osm", "out.csv"});
+  if (before.empty()) {
+    ::unsetenv("TMPDIR");
+  } else {
+    ::setenv("TMPDIR", before.c_str(), 1);
+  }
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(test::fs::is_empty(tmp.path()));
+}
+
+// ---- Texts beyond Windows-1252 ------------------------------------------
+
+TEST_F(Osm, UnmappableCharactersFollowThePolicy) {
+  // Ł (U+0141) has a transliteration, the emoji (U+1F600) none.
+  WriteFile(dir / "in.osm", OsmFile(Node(1, 1, 2, {{"name", "Gda\xC5\x84sk"}}) +
+                                Node(77, 1, 2, {{"name", "\xC5\x81" "\xC3\xB3" "d\xC5\xBA \xF0\x9F\x98\x80"}})));
+  struct Case {
+    const char* policy;
+    int status;
+    const char* csv;
+    const char* err;
+  } cases[] = {
+      {"error", 1, "",
+       "poiconv: Datensatz 1, Zeile 3: Zeichen U+0144 im Feld Name hat keine Entsprechung in Windows-1252 "
+       "(OSM-Objekt n1)\n"},
+      {"replace", 0, "Gda?sk,,1.00000,2.00000,,,,\r\n?\xF3" "d? ?,,1.00000,2.00000,,,,\r\n",
+       "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 Zeichen ersetzt\n"},
+      {"translit", 0, "Gdansk,,1.00000,2.00000,,,,\r\nL\xF3" "dz ?,,1.00000,2.00000,,,,\r\n",
+       "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 Zeichen ersetzt\n"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = Convert({"--progress", "--unmappable", c.policy, "in.osm", "out.csv"});
+    EXPECT_EQ(r.status, c.status) << c.policy;
+    EXPECT_EQ(ReadFile(dir / "out.csv"), c.csv) << c.policy;
+    EXPECT_EQ(r.err, c.err) << c.policy;
+  }
+}
+
+// ---- Damaged files ------------------------------------------------------------
+
+TEST_F(Osm, BadXmlEndsTheRunAfterThePoisBeforeIt) {
+  std::string objects;
+  for (int i = 1; i <= 3; ++i) objects += Node(i, 1, 2, {{"name", "N" + std::to_string(i)}});
+  WriteFile(dir / "in.osm",
+            "<?xml version='1.0' encoding='UTF-8'?>\n<osm version=\"0.6\">\n" + objects + "<node id=\"4\" lat=\"1\"<\n");
+  const CliResult r = Convert({"in.osm", "out.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Names(ReadFile(dir / "out.csv")), (std::vector<std::string>{"N1", "N2", "N3"}));
+  EXPECT_EQ(r.err, "poiconv: Datensatz 4, Zeile 6: Fehlerhaftes XML (attributes construct error) nach n3\n");
+}
+
+TEST_F(Osm, CutPbfEndsTheRunAfterThePoisBeforeIt) {
+  // Enough nodes for several blocks of the file.
+  std::string objects;
+  constexpr int kNodes = 20000;
+  for (int i = 1; i <= kNodes; ++i) objects += Node(i, 1, 2, {{"name", std::to_string(i)}});
+  WriteFile(dir / "in.osm", OsmFile(objects));
+  ASSERT_EQ(Convert({"in.osm", "whole.osm.pbf"}).status, 0);
+  const std::string whole = ReadFile(dir / "whole.osm.pbf");
+  WriteFile(dir / "cut.osm.pbf", whole.substr(0, whole.size() * 3 / 4));
+
+  const CliResult r = Convert({"cut.osm.pbf", "out.csv"});
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> names = Names(ReadFile(dir / "out.csv"));
+  ASSERT_GT(names.size(), 0u);
+  ASSERT_LT(names.size(), std::size_t{kNodes});
+  for (std::size_t i = 0; i < names.size(); ++i) ASSERT_EQ(names[i], std::to_string(i + 1));
+  const std::string expected = "poiconv: Datensatz " + std::to_string(names.size() + 1) +
+                               ": Fehlerhafte OSM-PBF-Datei nach n" + std::to_string(names.size()) + " (";
+  EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
+}
+
+TEST_F(Osm, CompressedXmlIsReadButNotWritten) {
+  WriteFile(dir / "in.osm", kMixedNodes);
+  ASSERT_EQ(std::system(("gzip -c " + test::Quote(dir / "in.osm") + " > " + test::Quote(dir / "in.osm.gz")).c_str()), 0);
+  ASSERT_EQ(std::system(("bzip2 -c " + test::Quote(dir / "in.osm") + " > " + test::Quote(dir / "in.dat")).c_str()), 0);
+  for (const char* in : {"in.osm.gz", "in.dat"}) {
+    // The content decides, whatever the name says.
+    const CliResult r = Convert({"--from", "osm", in, "out.csv"});
+    ASSERT_EQ(r.status, 0) << in << ": " << r.err;
+    EXPECT_EQ(Names(ReadFile(dir / "out.csv")), (std::vector<std::string>{"Tanke", "Museum", "Hotel"})) << in;
+  }
+  const CliResult r = Convert({"in.osm", "out.osm.bz2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "poiconv: OSM wird als .osm oder .osm.pbf geschrieben, nicht komprimiert\n");
+}
+
+TEST_F(Osm, EmptyAndMissingFiles) {
+  WriteFile(dir / "empty.osm", "");
+  CliResult r = Convert({"empty.osm", "out.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "out.csv"), "");
+  r = Convert({"missing.osm.pbf", "out.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "poiconv: missing.osm.pbf: Datei nicht gefunden\n");
+}
+
+TEST_F(Osm, StandardInputTakesXmlOnly) {
+  WriteFile(dir / "in.osm", kMixedNodes);
+  ASSERT_EQ(Convert({"in.osm", "in.osm.pbf"}).status, 0);
+  test::Result r = test::RunPoiconv(dir, {"--from", "osm", "--to", "csv", "-", "-"}, kMixedNodes);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Names(r.out), (std::vector<std::string>{"Tanke", "Museum", "Hotel"}));
+  // XML written to standard output, read back from standard input.
+  r = test::RunPoiconv(dir, {"--to", "osm", "in.osm", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
+  r = test::RunPoiconv(dir, {"--from", "osm", "--to", "csv", "-", "-"}, r.out);
+  EXPECT_EQ(Names(r.out), (std::vector<std::string>{"Tanke", "Museum", "Hotel"}));
+
+  r = test::RunPoiconv(dir, {"--from", "osm", "--to", "csv", "-", "-"}, "", "in.osm.pbf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "poiconv: Von der Standardeingabe wird nur OSM-XML gelesen; PBF und komprimierte Dateien bitte als "
+            "Datei angeben\n");
+}
+
+// ---- Writing and the round trip -------------------------------------------
+
+PoiRecord Record(std::string_view name, double x, double y) {
+  PoiRecord r;
+  r.Clear();
+  r.SetText(TextField::Header, "Dynamic POI");
+  r.SetText(TextField::Name, name);
+  r.SetCoord(Coord::X, x);
+  r.SetCoord(Coord::Y, y);
+  r.SetCoord(Coord::X2, x);
+  r.SetCoord(Coord::Y2, y);
+  return r;
+}
+
+// Records that test every corner of the mapping.
+std::vector<PoiRecord> AwkwardRecords() {
+  std::vector<PoiRecord> records;
+  records.push_back(Record("Schlo\xDF M\xFCnchen", 11.5755, 48.1374));
+  PoiRecord all = Record("Alle Felder", 11.123456789012345, 48.98765432109876);
+  all.SetText(TextField::Remark, "Bemerkung mit \"Zeichen\" & <Klammern> 'so'");
+  all.SetText(TextField::Header, "Eigener Kopf");
+  all.SetText(TextField::Street, "Stra\xDF" "e");
+  all.SetText(TextField::HouseNumber, "1a");
+  all.SetText(TextField::PostCode, "01234");
+  all.SetText(TextField::City, "K\xF6ln");
+  all.SetText(TextField::Extra7, "sieben");
+  all.SetText(TextField::Extra9, "neun");
+  records.push_back(all);
+  PoiRecord undefined = Record("\x81\x8D\x8F\x90\x9D \x80\x9F\xFF", -180, -90);
+  undefined.SetText(TextField::Remark, "\x01\x02\x1F Steuerzeichen\t\r\n% und Prozent");
+  undefined.SetText(TextField::City, "\x7F\x0B");
+  undefined.SetText(TextField::Header, "");
+  records.push_back(undefined);
+  PoiRecord odd = Record("", 180, 90);
+  odd.SetCoord(Coord::X2, std::numeric_limits<double>::quiet_NaN());
+  odd.SetCoord(Coord::Y2, -std::numeric_limits<double>::infinity());
+  records.push_back(odd);
+  PoiRecord zero = Record("  Leerzeichen  ", -0.0, 5e-324);
+  zero.SetCoord(Coord::X2, 1e308);
+  zero.SetCoord(Coord::Y2, -0.0);
+  records.push_back(zero);
+  records.push_back(Record(std::string(300, '\xE4'), 0.1, 0.2));
+  return records;
+}
+
+void WriteDat(const std::string& path, const std::vector<PoiRecord>& records) {
+  OutputFile out;
+  out.Create(path);
+  FormatSettings settings;
+  RunNotes notes;
+  auto writer = MakeDatWriter(out, settings, notes);
+  writer->Begin(settings);
+  for (const PoiRecord& r : records) writer->Write(r, settings);
+  writer->End(settings);
+  out.Close();
+}
+
+TEST_F(Osm, RoundTripKeepsEveryByte) {
+  WriteDat(dir / "in.dat", AwkwardRecords());
+  for (const char* osm : {"mid.osm", "mid.osm.pbf"}) {
+    CliResult r = Convert({"in.dat", osm});
+    ASSERT_EQ(r.status, 0) << osm << ": " << r.err;
+    r = Convert({osm, "back.dat"});
+    ASSERT_EQ(r.status, 0) << osm << ": " << r.err;
+    EXPECT_TRUE(test::SameBytes(ReadFile(dir / "in.dat"), ReadFile(dir / "back.dat"))) << osm;
+  }
+}
+
+TEST_F(Osm, OurFilesAreMarkedAndNumbered) {
+  WriteDat(dir / "in.dat", AwkwardRecords());
+  ASSERT_EQ(Convert({"in.dat", "out.osm"}).status, 0);
+  const std::string xml = ReadFile(dir / "out.osm");
+  EXPECT_NE(xml.find("<osm version=\"0.6\" upload=\"false\" generator=\"poiconv\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<node id=\"1\" version=\"1\" lat=\"48.1374\" lon=\"11.5755\">"), std::string::npos);
+  EXPECT_NE(xml.find("<node id=\"6\" version=\"1\""), std::string::npos);
+  EXPECT_EQ(xml.find("<node id=\"-"), std::string::npos);
+  // Seven decimals keep 11.5755 but not 11.123456789012345.
+  EXPECT_EQ(xml.find("poi:x\" v=\"11.5755"), std::string::npos);
+  EXPECT_NE(xml.find("<tag k=\"poi:x\" v=\"11.123456789012344\"/>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<tag k=\"poi:remark_esc\" v=\"%01%02%1F Steuerzeichen%09%0D%0A%25 und Prozent\"/>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<tag k=\"addr:city\" v=\"K\xC3\xB6ln\"/>"), std::string::npos);
+}
+
+TEST_F(Osm, PositionsOutsideTheGlobeAreRefused) {
+  WriteDat(dir / "in.dat", {Record("gut", 1, 2), Record("Mercator", 1281000.5, 6131000.25)});
+  const CliResult r = Convert({"in.dat", "out.osm"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "poiconv: Datensatz 2: Länge/Breite 1281000.5/6131000.25 liegt nicht in ±180°/±90° und ist in OSM "
+            "keine Position. Ist die Eingabe in Mercator? Dann --input-coords mercator\n");
+  const std::string xml = ReadFile(dir / "out.osm");
+  EXPECT_NE(xml.find("<tag k=\"name\" v=\"gut\"/>"), std::string::npos);
+  EXPECT_TRUE(xml.ends_with("</node>\n</osm>\n")) << "the file before the error is whole";
+}
+
+TEST_F(Osm, TextsUpTo1024BytesOfUtf8) {
+  // 'ä' takes two bytes in UTF-8.
+  WriteDat(dir / "in.dat", {Record(std::string(512, '\xE4'), 1, 2), Record(std::string(513, '\xE4'), 1, 2)});
+  const CliResult r = Convert({"in.dat", "out.osm.pbf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "poiconv: Datensatz 2: Text im Feld Name ist als UTF-8 1026 Bytes lang; ein OSM-Tag fasst höchstens "
+            "1024\n");
+  ASSERT_EQ(Convert({"out.osm.pbf", "back.csv"}).status, 0);
+  EXPECT_EQ(Names(ReadFile(dir / "back.csv")), std::vector<std::string>{std::string(512, '\xE4')});
+}
+
+TEST_F(Osm, WriteErrorsAreReported) {
+  WriteFile(dir / "in.osm", kMixedNodes);
+  const CliResult r = Convert({"--to", "osm", "in.osm", "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "poiconv: /dev/full: Zu wenig Speicherplatz\n");
+}
+
+TEST_F(Osm, MercatorRoundTrip) {
+  WriteDat(dir / "in.dat", {Record("Mitte", 1281000.5, 6131000.25), Record("Null", 0, 0)});
+  ASSERT_EQ(Convert({"--input-coords", "mercator", "--output-coords", "mercator", "in.dat", "m.osm.pbf"}).status, 0);
+  ASSERT_EQ(Convert({"--input-coords", "mercator", "--output-coords", "mercator", "m.osm.pbf", "back.dat"}).status, 0);
+  EXPECT_TRUE(test::SameBytes(ReadFile(dir / "in.dat"), ReadFile(dir / "back.dat")));
+  // The geometry is in degrees.
+  ASSERT_EQ(Convert({"--input-coords", "mercator", "in.dat", "m.osm"}).status, 0);
+  ASSERT_EQ(Convert({"m.osm", "deg.csv"}).status, 0);
+  EXPECT_EQ(Lines(ReadFile(dir / "deg.csv")).at(0), "Mitte, ,11.52029,48.18600, , , , ");
+}
+
+}  // namespace
+}  // namespace poi
