@@ -1,7 +1,25 @@
 #pragma once
 // File permissions in tests. Root passes every permission check, so a test
 // of a refused access drops the two capabilities that let it do so, for as
-// long as it needs the refusal.
+// long as it needs the refusal. Windows has no POSIX permissions: there
+// nothing applies, and a locked file stands in for a refused access.
+
+#ifdef _WIN32
+
+#include <string>
+
+namespace poi::test {
+
+class PermissionsApply {
+ public:
+  bool applies() const { return false; }
+};
+
+inline std::string WithoutOverridePrefix() { return ""; }
+
+}  // namespace poi::test
+
+#else
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -52,3 +70,5 @@ inline std::string WithoutOverridePrefix() {
 }
 
 }  // namespace poi::test
+
+#endif

@@ -101,6 +101,9 @@ TEST_P(PoiconvFaults, EndWithTheirTextAndTheNextCallWorks) {
   WriteFile(dir / "in.csv", kOneRecord);
   std::string prefix;
   if (c.needsPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no POSIX permissions on Windows; a locked file is refused in windows_test.cpp";
+#endif
     prefix = test::WithoutOverridePrefix();
     if (!prefix.empty() && std::system((prefix + "true").c_str()) != 0) {
       GTEST_SKIP() << "cannot run poiconv without the root's override";

@@ -145,8 +145,15 @@ TEST_F(Cli, HelpListsTheFormatsOfTheTable) {
 
 TEST_F(Cli, SameFileIsRefused) {
   const std::string before = ReadFile(dir / "pois.csv");
-  std::filesystem::create_symlink(dir / "pois.csv", dir / "link.csv");
-  for (const char* output : {"POIS.CSV", "link.csv", "./pois.csv"}) {
+  std::vector<std::string> outputs = {"POIS.CSV", "./pois.csv"};
+  std::error_code noLink;
+  std::filesystem::create_symlink(dir / "pois.csv", dir / "link.csv", noLink);
+#ifndef _WIN32
+  ASSERT_FALSE(noLink) << noLink.message();
+#endif
+  // Windows lets only some users make symbolic links, wine none.
+  if (!noLink) outputs.push_back("link.csv");
+  for (const std::string& output : outputs) {
     CliResult r = RunCliIn(dir, {"pois.csv", output});
     EXPECT_EQ(r.status, 1) << output;
     EXPECT_EQ(r.err, "poiconv: Eingabefile darf nicht gleich Ausgabefile sein\n");

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -121,6 +122,68 @@ TEST(ParseCoordinate, NumbersBeyondTheDoubleRangeOverflow) {
     }
   }
 }
+
+// Beyond the double range the verdict hangs on the 80-bit extended range:
+// a number that it rounds to a finite value overflows, one that it rounds
+// to infinity is no number at all. The border is 2^16384 - 2^16319,
+// 1.18973149535723176505351158982948866796625400...e4932, halfway between
+// the largest 80-bit value (about 1.18973149535723176502e4932) and 2^16384.
+// These verdicts are those of the C library's strtold on Linux; they must be
+// the same on every platform.
+enum class Beyond { Overflow, NoNumber, Zero };
+
+struct BeyondCase {
+  std::string text;
+  Beyond verdict;
+  const char* edge;
+};
+
+void PrintTo(const BeyondCase& c, std::ostream* os) { *os << c.edge; }
+
+// The border's first 44 digits, then zeros or nines up to its 4933 digits.
+const std::string kBorderDigits = "11897314953572317650535115898294886679662540";
+std::string BorderPrefixThen(char fill) { return kBorderDigits + std::string(4933 - kBorderDigits.size(), fill); }
+
+class ParseBeyondTheDoubleRange : public ::testing::TestWithParam<BeyondCase> {};
+
+TEST_P(ParseBeyondTheDoubleRange, FollowsTheExtendedRange) {
+  const BeyondCase& c = GetParam();
+  Beyond verdict;
+  try {
+    const double v = ParseCoordinate(c.text);
+    ASSERT_EQ(v, 0.0) << c.edge << ": a number beyond the double range gave " << v;
+    verdict = Beyond::Zero;
+  } catch (const FloatOverflowError&) {
+    verdict = Beyond::Overflow;
+  } catch (const ConversionError&) {
+    verdict = Beyond::NoNumber;
+  }
+  EXPECT_EQ(static_cast<int>(verdict), static_cast<int>(c.verdict)) << c.edge;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseBeyondTheDoubleRange,
+    ::testing::Values(
+        BeyondCase{"1.79769313486231580793728971405304e308", Beyond::Overflow, "just above the double's halfway point"},
+        BeyondCase{"1.18973149535723176502e4932", Beyond::Overflow, "the largest 80-bit value to 21 digits"},
+        BeyondCase{"1.18973149535723176503e4932", Beyond::Overflow, "above the largest 80-bit value, rounds to it"},
+        BeyondCase{"1.189731495357231765053511589829488667966e4932", Beyond::Overflow, "the border cut short"},
+        BeyondCase{"1.189731495357231765053511589829488667967e4932", Beyond::NoNumber, "just above the border"},
+        BeyondCase{"1.18973149535723176506e4932", Beyond::NoNumber, "above the border at digit 21"},
+        BeyondCase{"-1.18973149535723176505e4932", Beyond::Overflow, "negative, below the border"},
+        BeyondCase{"-1.18973149535723176506e4932", Beyond::NoNumber, "negative, above the border"},
+        BeyondCase{"118973149535723176505e4912", Beyond::Overflow, "integer digits with an exponent"},
+        BeyondCase{"0.000118973149535723176506e4936", Beyond::NoNumber, "leading zeros in the fraction"},
+        BeyondCase{"00118973149535723176505.9e4910", Beyond::Overflow, "leading zeros in the integer"},
+        BeyondCase{BorderPrefixThen('0'), Beyond::Overflow, "all 4933 digits, below the border"},
+        BeyondCase{BorderPrefixThen('9'), Beyond::NoNumber, "all 4933 digits, above the border"},
+        BeyondCase{BorderPrefixThen('0') + ".999", Beyond::Overflow, "a fraction after 4933 digits below"},
+        BeyondCase{"9.99e4931", Beyond::Overflow, "one digit less in the exponent"},
+        BeyondCase{"1e4933", Beyond::NoNumber, "one digit more than the border"},
+        BeyondCase{"1e-400", Beyond::Zero, "below the smallest double"},
+        BeyondCase{"1e-4999", Beyond::Zero, "beyond the extended range at the small end"},
+        BeyondCase{"0.0000000001e-4940", Beyond::Zero, "far below both ranges"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // Seeded round trip: the shortest text of a random double, dressed with the
 // optional blanks and plus sign, reads back bit for bit.

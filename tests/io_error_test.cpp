@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <cerrno>
 #include <string>
 
@@ -8,6 +15,35 @@
 
 namespace poi {
 namespace {
+
+#ifdef _WIN32
+
+// Windows's numbers are the messages' own, so most pass through.
+TEST(IoError, SystemErrorsGiveTheirGermanTexts) {
+  struct Case {
+    DWORD err;
+    const char* text;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, "Datei nicht gefunden"},
+      {ERROR_PATH_NOT_FOUND, "Ungültiger Dateiname"},
+      {ERROR_TOO_MANY_OPEN_FILES, "Zu viele geöffnete Dateien"},
+      {ERROR_ACCESS_DENIED, "Dateizugriff verweigert"},
+      {ERROR_SHARING_VIOLATION, "Datei wird von einem anderen Programm verwendet"},
+      {ERROR_LOCK_VIOLATION, "Datei wird von einem anderen Programm verwendet"},
+      {ERROR_INVALID_NAME, "Ungültige Zeichen im Dateinamen"},
+      {ERROR_DISK_FULL, "Zu wenig Speicherplatz"},
+      {ERROR_HANDLE_DISK_FULL, "Zu wenig Speicherplatz"},
+      {ERROR_INVALID_PARAMETER, "E/A-Fehler 87"},
+      {ERROR_WRITE_PROTECT, "E/A-Fehler 19"},
+  };
+  for (const Case& c : cases) {
+    IoError e = MakeIoError(static_cast<int>(c.err), "x.csv");
+    EXPECT_EQ(test::U8(e.what()), c.text) << "error " << c.err;
+    EXPECT_EQ(e.path(), "x.csv");
+  }
+}
+
+#else
 
 TEST(IoError, SystemErrorsGiveTheirGermanTexts) {
   test::TempDir dir;
@@ -36,6 +72,8 @@ TEST(IoError, SystemErrorsGiveTheirGermanTexts) {
     EXPECT_EQ(e.path(), c.path);
   }
 }
+
+#endif
 
 TEST(IoError, NumberedTexts) {
   EXPECT_EQ(IoError::TextFor(100), "Versuch hinter dem Dateiende zu lesen");

@@ -136,6 +136,9 @@ TEST_P(OpenFaults, GiveTheirTextReleaseEverythingAndTheNextRunWorks) {
   TempDir dir;
   std::optional<test::PermissionsApply> permissions;
   if (c.needsPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no POSIX permissions on Windows; a locked file is refused in windows_test.cpp";
+#endif
     permissions.emplace();
     if (!permissions->applies()) GTEST_SKIP() << "this process passes every permission check";
   }

@@ -31,6 +31,10 @@ const Regression kRegressions[] = {
      "<osm><node id='1' lat='1' lon='2'><tag k='name' v='a'/></node>"
      "<node id='2' lat='48.9876e543' lon='1'><tag k='name' v='b'/></node></osm>",
      "Länge/Breite '1'/'48.9876e543' ist keine OSM-Koordinate (OSM-Objekt n2)", "a,,2.00000,1.00000,,,,\r\n"},
+    {"the document that a document type declaration starts in libxml2 was never freed", FormatNamed("gpx"),
+     "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY a \"aa\">]><gpx><wpt lat=\"1\" lon=\"2\"><name>&a;</name>"
+     "</wpt></gpx>",
+     "Entitätsdeklarationen sind nicht erlaubt", ""},
 };
 
 class Regressions : public ::testing::TestWithParam<Regression> {};

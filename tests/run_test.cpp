@@ -74,16 +74,27 @@ TEST_F(RunTest, ProgressMovesByTwoAndFallsBackEveryFiftyRecords) {
 TEST_F(RunTest, SameFileIsRefusedBeforeAnythingHappens) {
   const std::string original = CsvLines(2);
   WriteFile(dir / "A.CSV", original);
+#ifndef _WIN32
+  // Windows's file system ignores letter case: there it is one file.
   WriteFile(dir / "a.csv", "other");
-  std::filesystem::create_symlink(dir / "A.CSV", dir / "link.csv");
+#endif
+  std::error_code noLink;
+  std::filesystem::create_symlink(dir / "A.CSV", dir / "link.csv", noLink);
+#ifndef _WIN32
+  ASSERT_FALSE(noLink) << noLink.message();
+#endif
   std::filesystem::create_hard_link(dir / "A.CSV", dir / "hard.csv");
+  // Windows has no relative path from one drive to another: the working
+  // folder is put beside the temporary one.
+  const std::filesystem::path workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path().parent_path());
   const std::string relative =
       std::filesystem::relative(dir / "A.CSV", std::filesystem::current_path()).string();
   struct Case {
     std::string in, out;
   } cases[] = {
       {dir / "A.CSV", dir / "a.csv"},   // equal texts after case folding
-      {dir / "A.CSV", dir / "link.csv"},  // a symlink
+      {dir / "A.CSV", noLink ? dir / "A.CSV" : dir / "link.csv"},  // a symlink; Windows lets only some users make one
       {dir / "A.CSV", dir / "hard.csv"},  // a hard link
       {relative, dir / "A.CSV"},          // relative and absolute
       {dir / "A.CSV", (dir.path() / "x" / ".." / "A.CSV").string()},
@@ -97,8 +108,11 @@ TEST_F(RunTest, SameFileIsRefusedBeforeAnythingHappens) {
     host.run.Start();
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Eingabefile darf nicht gleich Ausgabefile sein"})) << c.out;
   }
+  std::filesystem::current_path(workingFolder);
   EXPECT_EQ(ReadFile(dir / "A.CSV"), original) << "the input is untouched";
+#ifndef _WIN32
   EXPECT_EQ(ReadFile(dir / "a.csv"), "other");
+#endif
   EXPECT_EQ(host.started, 0);
   EXPECT_TRUE(host.progress.empty());
   EXPECT_EQ(host.run.state().RecordCount, 7) << "counters unchanged";

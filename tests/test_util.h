@@ -4,10 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,19 +27,32 @@ namespace poi::test {
 
 namespace fs = std::filesystem;
 
+// Paths are UTF-8 in the converter; fs::path::string() would give the ANSI
+// code page on Windows.
+inline std::string Utf8Of(const fs::path& path) {
+  const std::u8string u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+inline fs::path PathOf(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir {
  public:
   TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "poitest-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
+    std::mt19937_64 rng(std::random_device{}() ^
+                        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    do {
+      char name[32];
+      std::snprintf(name, sizeof name, "poitest-%016llx", static_cast<unsigned long long>(rng()));
+      path_ = fs::temp_directory_path() / name;
+    } while (!fs::create_directory(path_));
   }
   ~TempDir() {
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
   }
-  std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+  std::string operator/(std::string_view name) const { return Utf8Of(path_ / PathOf(name)); }
   const fs::path& path() const { return path_; }
 
  private:
@@ -38,20 +60,34 @@ class TempDir {
 };
 
 inline void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream f(path, std::ios::binary);
+  std::ofstream f(PathOf(path), std::ios::binary);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(PathOf(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// How many file descriptors the process holds now.
+// How many files (handles on Windows) the process holds open now.
 inline std::size_t OpenDescriptorCount() {
+#ifdef _WIN32
+  DWORD n = 0;
+  if (::GetProcessHandleCount(::GetCurrentProcess(), &n) && n > 0) return n;
+  // wine counts none: there the valid handles among the low values, where
+  // it hands them out from the lowest free one on, are counted instead.
+  constexpr std::uintptr_t kHandleStep = 4;
+  constexpr std::uintptr_t kProbedHandles = 2048;
+  for (std::uintptr_t v = kHandleStep; v < kHandleStep * kProbedHandles; v += kHandleStep) {
+    DWORD flags = 0;
+    if (::GetHandleInformation(reinterpret_cast<HANDLE>(v), &flags)) ++n;
+  }
+  return n;
+#else
   std::size_t n = 0;
   for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++n;
   return n;
+#endif
 }
 
 // A test name made of the words of a description: "a folder, given" gives

@@ -1,13 +1,10 @@
-#include <unistd.h>
-
 #include <iostream>
-#include <string>
-#include <vector>
 
 #include "cli/cli.h"
+#include "cli/console.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return poi::RunCli(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+  poi::PrepareStandardStreams();
+  return poi::RunCli(poi::CommandLineArguments(argc, argv), std::cout, std::cerr, poi::StandardErrorIsTerminal());
 }

@@ -1,11 +1,13 @@
 #include "poi/coord_text.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "poi/decimal_digits.h"
 #include "poi/errors.h"
@@ -86,6 +88,64 @@ std::int64_t Magnitude(const Scanned& sc) {
   return -static_cast<std::int64_t>(zeros == std::string_view::npos ? sc.fraction.size() : zeros) + sc.exponent;
 }
 
+// The decimal digits of the least number that the 80-bit extended format
+// rounds to infinity: 2^16384 - 2^16319, halfway between its largest value
+// (2^64 - 1) * 2^16320, about 1.18973149535723176502e4932, and 2^16384.
+// All 4933 of them, worked out once in base 10^9.
+const std::string& ExtendedInfinityDigits() {
+  static const std::string digits = [] {
+    constexpr std::uint32_t kBase = 1000000000;
+    std::vector<std::uint32_t> limbs{1};  // least significant first
+    auto twice = [&limbs] {
+      std::uint32_t carry = 0;
+      for (std::uint32_t& limb : limbs) {
+        const std::uint32_t v = limb * 2 + carry;
+        carry = v >= kBase ? 1 : 0;
+        limb = v - carry * kBase;
+      }
+      if (carry != 0) limbs.push_back(carry);
+    };
+    for (int i = 0; i < 16319; ++i) twice();
+    const std::vector<std::uint32_t> half = limbs;
+    for (int i = 0; i < 65; ++i) twice();
+    std::uint32_t borrow = 0;
+    for (std::size_t i = 0; i < limbs.size(); ++i) {
+      const std::uint32_t take = (i < half.size() ? half[i] : 0) + borrow;
+      borrow = limbs[i] < take ? 1 : 0;
+      limbs[i] = limbs[i] + borrow * kBase - take;
+    }
+    std::string text = std::to_string(limbs.back());
+    for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+      char group[10];
+      std::snprintf(group, sizeof group, "%09u", static_cast<unsigned>(limbs[i]));
+      text += group;
+    }
+    return text;
+  }();
+  return digits;
+}
+
+// Whether a number beyond the double range also lies beyond the 80-bit
+// extended range, judged on its digits: C libraries differ in how far
+// their long double parsers reach, and the verdict must not depend on the
+// platform.
+bool BeyondExtendedRange(const Scanned& sc) {
+  const std::string& limit = ExtendedInfinityDigits();
+  const std::int64_t magnitude = Magnitude(sc);
+  const auto limitMagnitude = static_cast<std::int64_t>(limit.size());
+  if (magnitude != limitMagnitude) return magnitude > limitMagnitude;
+  std::string digits;
+  digits.append(sc.integer).append(sc.fraction);
+  digits.erase(0, digits.find_first_not_of('0'));
+  const std::size_t n = std::max(digits.size(), limit.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char a = i < digits.size() ? digits[i] : '0';
+    const char b = i < limit.size() ? limit[i] : '0';
+    if (a != b) return a > b;
+  }
+  return true;  // exactly halfway: rounds to the even neighbour, infinity
+}
+
 }  // namespace
 
 double ParseCoordinate(std::string_view text) {
@@ -108,17 +168,12 @@ double ParseCoordinate(std::string_view text) {
   auto r = std::from_chars(first, last, value);
   if (r.ec == std::errc()) return Signed(sc, value);
 
-  // Out of the double range. The digits are first taken in the 80-bit
-  // extended range: within it a too large number is an overflow, beyond it
-  // the text itself counts as no number. Too small numbers become zero.
-  long double wide = 0;
-  auto rw = std::from_chars(first, last, wide);
-  if (rw.ec == std::errc()) {
-    if (wide > static_cast<long double>(DBL_MAX)) throw FloatOverflowError();
-    return Signed(sc, 0.0);
-  }
-  if (Magnitude(sc) > 0) throw ConversionError(text);
-  return Signed(sc, 0.0);
+  // Out of the double range. Too small a number becomes zero. Too large a
+  // one is an overflow while the 80-bit extended range holds it; beyond
+  // that the text itself counts as no number.
+  if (Magnitude(sc) <= 0) return Signed(sc, 0.0);
+  if (BeyondExtendedRange(sc)) throw ConversionError(text);
+  throw FloatOverflowError();
 }
 
 void AppendCoordinateExact(std::string& out, double value, int precision, int decimals) {

@@ -1,5 +1,6 @@
 #include "run/conversion_run.h"
 
+#include "geo/extended_precision.h"
 #include "geo/projection.h"
 #include "geo/region_filter.h"
 #include "poi/checked_count.h"
@@ -15,6 +16,7 @@ constexpr int kProgressFull = 100;
 }  // namespace
 
 void ConversionRun::Start() {
+  UseExtendedPrecision();
   const RunSettings& settings = host_.Settings();
   if (settings.mode == RunMode::Convert &&
       SameFile(settings.inputPath, settings.outputPath, settings.dashIsStdio)) {

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs the cross-built core and command-line tests under wine, then checks
+# that poiconv.exe converts examples/pois.csv to the same bytes as the Linux
+# build, with and without Mercator.
+#
+#   scripts/test-windows.sh           builds first (scripts/build-windows.sh --test)
+#   scripts/test-windows.sh --built   uses build-win/ as it is
+#
+# wine's prefix is initialised once, in the cache of build-windows.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+if [ "${1:-}" != "--built" ]; then
+  exec scripts/build-windows.sh --test
+fi
+
+cache=${POI_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/poi-konverter/win64}
+build_dir=$root/build-win
+linux_poiconv=${POI_LINUX_POICONV:-$root/build/bin/poiconv}
+export WINEPREFIX=$cache/wine WINEDEBUG=-all
+# No window for wine's first start, and no search for Mono or Gecko.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Initialising wine in $WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+fi
+wineserver --persistent=60 >/dev/null 2>&1 || true
+
+passed=0
+failed=0
+skipped=0
+status=0
+for suite in core_tests cli_tests; do
+  log=$build_dir/$suite-wine.log
+  start=$SECONDS
+  if wine "$build_dir/bin/$suite.exe" --gtest_color=no >"$log" 2>&1; then :; else status=1; fi
+  tr -d '\r' <"$log" | grep -E '^\[  (FAILED  |SKIPPED )\] [A-Za-z]' | grep -v ' ms)$' || true
+  p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log")
+  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log")
+  s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log")
+  if [ -z "$p" ]; then
+    echo "$suite.exe ended without a result; its log: $log" >&2
+    tail -n 20 "$log" >&2
+    status=1
+  fi
+  echo "$suite.exe under wine: ${p:-0} passed, ${f:-0} failed, ${s:-0} skipped ($((SECONDS - start)) s)"
+  passed=$((passed + ${p:-0}))
+  failed=$((failed + ${f:-0}))
+  skipped=$((skipped + ${s:-0}))
+done
+
+# The same bytes as Linux for the example, as a user would convert it with
+# the poiconv.exe from the zip.
+if [ ! -x "$linux_poiconv" ]; then
+  scripts/install-deps.sh
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build --target poiconv
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp examples/pois.csv "$work/"
+version=$(sed -n 's/^project(poi_converter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+unzip -q "dist/poiconv-$version-win64.zip" -d "$work/zip"
+exe=$work/zip/poiconv-$version-win64/poiconv.exe
+# compare IN OUT [OPTION...]: both builds convert IN in $work to OUT.
+compare() {
+  local in=$1 out=$2
+  shift 2
+  if ! (cd "$work" && "$linux_poiconv" "$@" "$in" "linux-$out" && wine "$exe" "$@" "$in" "win-$out"); then
+    echo "poiconv $* $in $out failed" >&2
+    failed=$((failed + 1))
+    status=1
+  elif cmp -s "$work/linux-$out" "$work/win-$out"; then
+    passed=$((passed + 1))
+  else
+    echo "poiconv.exe $* $in $out differs from Linux:" >&2
+    cmp "$work/linux-$out" "$work/win-$out" >&2 || true
+    failed=$((failed + 1))
+    status=1
+  fi
+}
+compare pois.csv pois.dat
+compare pois.csv pois.csv --output-coords mercator
+compare pois.csv mercator.dat --output-coords mercator
+compare linux-mercator.dat back.csv --input-coords mercator
+compare pois.csv pois.asc --region germany
+
+echo "windows: $passed passed, $failed failed, $skipped skipped"
+exit $status
