@@ -5,6 +5,8 @@
 #   scripts/build-windows.sh          build poiconv.exe and the zip
 #   scripts/build-windows.sh --test   also build the tests and run them under
 #                                     wine (scripts/test-windows.sh)
+#   scripts/build-windows.sh --gui    also the window, after building Qt for
+#                                     it once (scripts/build-qt-windows.sh)
 #
 # The third-party libraries are built once from Debian's source packages
 # into a cache outside the repository and reused from there:
@@ -17,10 +19,12 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 run_tests=false
+gui=false
 for arg in "$@"; do
   case "$arg" in
     --test) run_tests=true ;;
-    *) echo "usage: scripts/build-windows.sh [--test]" >&2; exit 2 ;;
+    --gui) gui=true ;;
+    *) echo "usage: scripts/build-windows.sh [--test] [--gui]" >&2; exit 2 ;;
   esac
 done
 
@@ -199,6 +203,9 @@ mkdir -p "$stage" "$root/dist"
 cp "$root/README.md" "$stage/README.md"
 (cd "$build_dir/zip" && zip -q -r "$zip_file" "poiconv-$version-win64")
 echo "Packed $zip_file"
+
+# The window: with --gui, or once Qt has been built for it.
+source "$root/scripts/build-qt-windows.sh"
 
 if $run_tests; then
   POI_WIN_CACHE=$cache "$root/scripts/test-windows.sh" --built

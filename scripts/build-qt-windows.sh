@@ -1,0 +1,103 @@
+# The window for 64-bit Windows. Sourced by scripts/build-windows.sh, whose
+# cache, toolchain and Debian helpers it uses; does nothing unless that was
+# given --gui or Qt has been built for Windows before.
+#
+# Debian has no Qt for MinGW, so qtbase is cross-built from Debian's own
+# source package qt6-base, once, into $cache/qt6: static, and with only what
+# the window needs (Core, Gui, Widgets, the Windows platform and style, and
+# the minimal platform for scripts). Debian's Linux Qt runs as its tools
+# (moc, uic, rcc: QT_HOST_PATH). On two cores this takes about 40 minutes.
+# Qt's sources need two changes for it, made on a fresh copy each time:
+#  - the tablet headers wintab.h and pktdef.h, which Debian's source leaves
+#    out because their licence forbids changes, are wine's (libwine-dev);
+#  - the patches packaging/windows/qt6-base-*.patch.
+# The window is then built against it in build-win-gui/ into one static
+# poi-converter.exe and packed into dist/poi-converter-<version>-win64.zip.
+
+qt_dir=$cache/qt6
+qt_patches=("$root"/packaging/windows/qt6-base-*.patch)
+
+build_qt6() {
+  local src work=$cache/build/qt6 patch
+  src=$(debian_source qt6-base)
+  rm -rf "$work" "$qt_dir"
+  mkdir -p "$work"
+  cp -a "$src" "$work/source"
+  mkdir -p "$work/source/src/3rdparty/wintab"
+  cp /usr/include/wine/wine/windows/wintab.h /usr/include/wine/wine/windows/pktdef.h \
+    "$work/source/src/3rdparty/wintab/"
+  for patch in "${qt_patches[@]}"; do
+    patch -d "$work/source" -p1 --quiet --forward <"$patch"
+  done
+  # Bundled zlib and libpng, and no ICU: Windows has what ICU would give.
+  # Network, SQL, XML, printing, OpenGL, Vulkan and the rest are not built.
+  mkdir -p "$work/build"
+  if ! (cd "$work/build" && nice "$work/source/configure" -prefix "$qt_dir" \
+    -static -static-runtime -release -nomake examples -nomake tests -qt-host-path /usr \
+    -no-opengl -no-dbus -no-icu -no-zstd -no-freetype -no-libjpeg \
+    -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -qt-doubleconversion \
+    -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent -no-feature-testlib \
+    -no-feature-printsupport -no-feature-vulkan -no-feature-direct2d -no-feature-androiddeployqt \
+    -no-feature-gif -no-feature-ico \
+    -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    >"$work/configure.log" 2>&1); then
+    tail -n 30 "$work/configure.log" >&2
+    echo "Qt's configure failed; its log: $work/configure.log" >&2
+    exit 1
+  fi
+  if ! nice cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1; then
+    grep -A 20 '^FAILED' "$work/build.log" | head -n 60 >&2
+    echo "Qt's build failed; its log: $work/build.log" >&2
+    exit 1
+  fi
+  cmake --install "$work/build" >/dev/null
+  rm -rf "$work"
+}
+
+# A changed recipe or patch builds Qt again.
+qt_stamp="$cache/stamps/qt6-$({ declare -f build_qt6; cat "${qt_patches[@]}"; } | sha1sum | cut -c1-12)"
+
+if $gui || compgen -G "$cache/stamps/qt6-*" >/dev/null; then
+  # Linux Qt for its tools and its German texts, and the tablet headers.
+  "$root/scripts/install-deps.sh" libwine-dev patch
+
+  if [ ! -f "$qt_stamp" ]; then
+    echo "Building Qt for Windows into $qt_dir (about 40 minutes on two cores)"
+    start=$SECONDS
+    rm -f "$cache/stamps/qt6"-*
+    build_qt6
+    touch "$qt_stamp"
+    echo "  qt6: $((SECONDS - start)) s"
+  fi
+
+  gui_build_dir=$root/build-win-gui
+  cmake -S "$root" -B "$gui_build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DPOI_WIN_PREFIX="$prefix" -DPOI_WIN_QT="$qt_dir" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DPOI_BUILD_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS="-static" >/dev/null
+  cmake --build "$gui_build_dir" -j "$jobs" --target poi-converter
+
+  gui_exe=$gui_build_dir/bin/poi-converter.exe
+  # Qt's Windows platform uses more of the system than poiconv does, but
+  # still only DLLs that every Windows has.
+  imports=$("$host-objdump" -p "$gui_exe" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
+  echo "poi-converter.exe imports: $(echo $imports)"
+  for dll in $imports; do
+    case "$dll" in
+      kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll | advapi32.dll | user32.dll | gdi32.dll | \
+        shell32.dll | ole32.dll | oleaut32.dll | comdlg32.dll | imm32.dll | winmm.dll | shlwapi.dll | \
+        uxtheme.dll | dwmapi.dll | version.dll | netapi32.dll | userenv.dll | ws2_32.dll | d3d9.dll | \
+        dwrite.dll | setupapi.dll | wtsapi32.dll | shcore.dll | authz.dll | mpr.dll | winspool.drv) ;;
+      *) echo "poi-converter.exe imports $dll, which is no system DLL" >&2; exit 1 ;;
+    esac
+  done
+
+  gui_zip=$root/dist/poi-converter-$version-win64.zip
+  gui_stage=$gui_build_dir/zip/poi-converter-$version-win64
+  rm -rf "$gui_build_dir/zip" "$gui_zip"
+  mkdir -p "$gui_stage" "$root/dist"
+  "$host-strip" -o "$gui_stage/poi-converter.exe" "$gui_exe"
+  cp "$root/README.md" "$gui_stage/README.md"
+  (cd "$gui_build_dir/zip" && zip -q -r "$gui_zip" "poi-converter-$version-win64")
+  echo "Packed $gui_zip"
+fi
