@@ -9,7 +9,8 @@
 # (moc, uic, rcc: QT_HOST_PATH). On two cores this takes about 40 minutes.
 # Qt's sources need two changes for it, made on a fresh copy each time:
 #  - the tablet headers wintab.h and pktdef.h, which Debian's source leaves
-#    out because their licence forbids changes, are wine's (libwine-dev);
+#    out because their licence forbids changes, are wine's (libwine-dev),
+#    with two of wine's macros defined ahead of wintab.h;
 #  - the patches packaging/windows/qt6-base-*.patch.
 # The window is then built against it in build-win-gui/ into one static
 # poi-converter.exe and packed into dist/poi-converter-<version>-win64.zip.
@@ -23,9 +24,29 @@ build_qt6() {
   rm -rf "$work" "$qt_dir"
   mkdir -p "$work"
   cp -a "$src" "$work/source"
-  mkdir -p "$work/source/src/3rdparty/wintab"
-  cp /usr/include/wine/wine/windows/wintab.h /usr/include/wine/wine/windows/pktdef.h \
-    "$work/source/src/3rdparty/wintab/"
+  # wine's wintab.h declares its A and W forms with wine's own macros, and
+  # Qt names the calling convention of its pointers into the tablet DLL API,
+  # as the tablet maker's header does: both are defined ahead of it.
+  local wintab=$work/source/src/3rdparty/wintab
+  mkdir -p "$wintab"
+  cp /usr/include/wine/wine/windows/pktdef.h "$wintab/"
+  {
+    cat <<'EOF'
+#ifndef DECL_WINELIB_TYPE_AW
+# ifdef UNICODE
+#  define WINELIB_NAME_AW(name) name##W
+#  define DECL_WINELIB_TYPE_AW(type) typedef type##W type;
+# else
+#  define WINELIB_NAME_AW(name) name##A
+#  define DECL_WINELIB_TYPE_AW(type) typedef type##A type;
+# endif
+#endif
+#ifndef API
+# define API WINAPI
+#endif
+EOF
+    cat /usr/include/wine/wine/windows/wintab.h
+  } >"$wintab/wintab.h"
   for patch in "${qt_patches[@]}"; do
     patch -d "$work/source" -p1 --quiet --forward <"$patch"
   done
