@@ -2,8 +2,8 @@
 // A file for a reader's own bulky state (the node locations of an OSM file),
 // in a folder of its own under the system's temporary folder. Both are gone
 // again on every way out: on POSIX they are unlinked as soon as the file is
-// open, so that not even a killed process leaves them behind; elsewhere the
-// destructor removes them.
+// open, so that not even a killed process leaves them behind; on Windows the
+// file is deleted by the system when it is closed.
 
 #include <filesystem>
 
