@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -30,17 +32,25 @@ constexpr Coord kCoordOrder[kCoordCount] = {Coord::X, Coord::Y, Coord::X2, Coord
 
 // Reads units up to and including the terminator. Only the first byte of a
 // unit counts: a unit whose first byte is zero ends the string whatever its
-// second byte. The end of the file ends a string as well.
-void ReadString(InputFile& in, std::string& text) {
+// second byte. The end of the file ends a string as well. Returns the first
+// unit whose second byte is not zero, or 0.
+std::uint16_t ReadString(InputFile& in, std::string& text) {
   text.clear();
+  std::uint16_t high = 0;
+  auto note = [&high](char first, char second) {
+    if (second != 0 && high == 0) {
+      high = static_cast<std::uint16_t>(static_cast<unsigned char>(first) | static_cast<unsigned char>(second) << 8);
+    }
+  };
   for (;;) {
-    if (in.AtEnd()) return;
+    if (in.AtEnd()) return high;
     std::string_view chunk = in.Available();
     std::size_t i = 0;
     for (; i + 1 < chunk.size(); i += 2) {
+      note(chunk[i], chunk[i + 1]);
       if (chunk[i] == 0) {
         in.Consume(i + 2);
-        return;
+        return high;
       }
       text.push_back(chunk[i]);
     }
@@ -50,12 +60,12 @@ void ReadString(InputFile& in, std::string& text) {
       // file: its first byte is all that counts.
       char first = chunk[i];
       in.Consume(1);
-      if (first == 0) {
-        if (!in.AtEnd()) in.Consume(1);
-        return;
+      if (!in.AtEnd()) {
+        note(first, in.Available().front());
+        in.Consume(1);
       }
+      if (first == 0) return high;
       text.push_back(first);
-      if (!in.AtEnd()) in.Consume(1);
     }
   }
 }
@@ -112,10 +122,12 @@ void Skip(InputFile& in, std::size_t n) {
 
 }  // namespace
 
-void ReadDatRecord(InputFile& in, PoiRecord& record) {
+DatHighUnit ReadDatRecord(InputFile& in, PoiRecord& record) {
   thread_local std::string text;
+  DatHighUnit high;
   for (TextField f : kDatOrder) {
-    ReadString(in, text);  // ends before any zero byte
+    const std::uint16_t unit = ReadString(in, text);  // ends before any zero byte
+    if (unit != 0 && high.unit == 0) high = {f, unit};
     record.AssignText(f, text);
   }
   Skip(in, kBlock8.size());
@@ -132,6 +144,7 @@ void ReadDatRecord(InputFile& in, PoiRecord& record) {
     record.SetCoordShown(c, v);
   }
   Skip(in, kBlock16.size());
+  return high;
 }
 
 void WriteDatRecord(OutputFile& out, const PoiRecord& record) {
@@ -165,15 +178,27 @@ namespace {
 
 class DatReader final : public RecordReader {
  public:
-  explicit DatReader(InputFile& in) : in_(in) {}
+  DatReader(InputFile& in, RunNotes& notes) : in_(in), notes_(notes) {}
   bool Read(PoiRecord& record, const FormatSettings&) override {
-    ReadDatRecord(in_, record);
+    const DatHighUnit high = ReadDatRecord(in_, record);
+    if (high.unit != 0) {
+      notes_.Warn(Warning::DatHighByte, [&high] {
+        char text[120];
+        const std::string_view field = TextFieldName(high.field);
+        std::snprintf(text, sizeof text, "Feld %.*s enth\xE4lt die Einheit 0x%04X; ", static_cast<int>(field.size()),
+                      field.data(), static_cast<unsigned>(high.unit));
+        return std::string(text).append((high.unit & 0xFF) == 0
+                                            ? "sie beendet den Text, der Rest r\xFC" "ckt ins n\xE4" "chste Feld"
+                                            : "nur ihr unteres Byte wird gelesen");
+      });
+    }
     return true;
   }
   bool AtEnd() override { return in_.AtEnd(); }
 
  private:
   InputFile& in_;
+  RunNotes& notes_;
 };
 
 class DatWriter final : public RecordWriter {
@@ -187,8 +212,8 @@ class DatWriter final : public RecordWriter {
 
 }  // namespace
 
-std::unique_ptr<RecordReader> MakeDatReader(InputFile& in, const FormatSettings&, RunNotes&) {
-  return std::make_unique<DatReader>(in);
+std::unique_ptr<RecordReader> MakeDatReader(InputFile& in, const FormatSettings&, RunNotes& notes) {
+  return std::make_unique<DatReader>(in, notes);
 }
 
 std::unique_ptr<RecordWriter> MakeDatWriter(OutputFile& out, const FormatSettings&, RunNotes&) {

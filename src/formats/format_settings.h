@@ -14,6 +14,11 @@ inline CoordTextForm TextFormOf(CoordForm form) {
   return form == CoordForm::Mercator ? kMercatorTextForm : kLongLatTextForm;
 }
 
+// The encoding of CSV, ASC and table files. Unspecified reads CSV and ASC
+// as Windows-1252, as always, and a table as its first 64 KiB suggest;
+// a table is written as UTF-8.
+enum class TextEncoding { Unspecified, Cp1252, Utf8 };
+
 // Which points of a GPX file are POIs.
 enum GpxPoints : unsigned { kGpxWaypoints = 1, kGpxRoutePoints = 2, kGpxTrackPoints = 4 };
 
@@ -24,6 +29,18 @@ struct FormatSettings {
   // What becomes of a character of a UTF-8 input that Windows-1252 lacks.
   Unmappable unmappable = Unmappable::Error;
   unsigned gpxPoints = kGpxWaypoints;
+
+  // Spreadsheet tables and the encodings of the text formats.
+  TextEncoding encoding = TextEncoding::Unspecified;
+  // The table's separator: ';', ',' or '\t'; 0 takes it from the first
+  // line when reading and writes ';'.
+  char tableDelimiter = 0;
+  // A table's coordinates in the shortest digits that read back bit for
+  // bit, instead of the text form of the number form.
+  bool fullPrecision = false;
+  // A table row with too few or too many fields is filled or cut to the
+  // header's width, with a warning, instead of failing.
+  bool lenient = false;
 };
 
 }  // namespace poi

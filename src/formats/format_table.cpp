@@ -8,6 +8,7 @@
 #include "formats/geojson_format.h"
 #include "formats/gpx_format.h"
 #include "formats/kml_format.h"
+#include "formats/table_format.h"
 
 namespace poi {
 namespace {
@@ -40,6 +41,10 @@ constexpr std::array kFormats = {
                MakeGeoJsonWriter},
     FileFormat{"geojsonseq", "GeoJSON-Textfolge (RFC 8142), ein Feature je Zeile", {}, kGeoJsonSeqEndings,
                kWholeRecord, MakeGeoJsonSeqReader, MakeGeoJsonSeqWriter},
+    // No ending: a .csv file is the eight-column CSV unless --from or --to
+    // says table.
+    FileFormat{"table", "Tabelle f\xFCr Tabellenkalkulationen: Kopfzeile, ';' ',' oder Tab, UTF-8 oder Windows-1252",
+               {}, {}, kWholeRecord, MakeTableReader, MakeTableWriter},
 };
 
 char FoldAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

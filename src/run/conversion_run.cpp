@@ -1,5 +1,9 @@
 #include "run/conversion_run.h"
 
+#include <cmath>
+#include <string>
+
+#include "formats/exact_number.h"
 #include "geo/projection.h"
 #include "geo/region_filter.h"
 #include "poi/checked_count.h"
@@ -28,6 +32,7 @@ void ConversionRun::Start() {
   failedRecord_ = 0;
   failedLine_ = 0;
   notes_.Reset();
+  notes_.SetStrict(settings.strictWarnings);
   state_.NextFlag = false;
   state_.StopFlag = false;
   inProgress_ = true;
@@ -42,8 +47,8 @@ void ConversionRun::Start() {
     CloseFiles();
   } catch (...) {
     if (inStep_) {
-      failedRecord_ = std::int64_t{state_.RecordCount} + 1;
-      failedLine_ = reader_ ? reader_->LineNumber() : 0;
+      failedRecord_ = currentRecord();
+      failedLine_ = currentLine();
     }
     inStep_ = false;
     ReleaseFiles();
@@ -100,6 +105,7 @@ bool ConversionRun::Step() {
 
   // Messages may have changed the settings: read them again.
   settings = &host_.Settings();
+  if (settings->inputCoordForm == CoordForm::LongLat) CheckDegrees();
   if (settings->inputCoordForm == CoordForm::LongLat && settings->outputCoordForm == CoordForm::Mercator) {
     LongLatToMercator(record_);
   } else if (settings->inputCoordForm == CoordForm::Mercator &&
@@ -124,6 +130,18 @@ bool ConversionRun::Step() {
   IncrementChecked(state_.RecordCount);
   host_.ShowCounters(state_);
   return true;
+}
+
+void ConversionRun::CheckDegrees() {
+  // NaN compares false: it is no position, but no sign of metres either.
+  if (!(std::fabs(record_.x()) > 180 || std::fabs(record_.y()) > 90)) return;
+  notes_.Warn(Warning::DegreesOutOfRange, [this] {
+    std::string text = "L\xE4nge/Breite ";
+    AppendExactNumber(text, record_.x());
+    text += '/';
+    AppendExactNumber(text, record_.y());
+    return text.append(" liegt nicht in \xB1" "180\xB0/\xB1" "90\xB0. Ist die Eingabe in Mercator? Dann --input-coords mercator");
+  });
 }
 
 void ConversionRun::CloseFiles() {
