@@ -108,19 +108,19 @@ class TableReader final : public RecordReader {
 };
 
 void TableReader::Begin() {
-  std::string_view start = in_.Peek(kEncodingSniffBytes);
+  // The look at the start sees as much as the buffer holds.
+  const std::string_view start = in_.Peek(kEncodingSniffBytes);
   switch (settings_.encoding) {
     case TextEncoding::Utf8: utf8_ = true; break;
     case TextEncoding::Cp1252: utf8_ = false; break;
     case TextEncoding::Unspecified: utf8_ = InputLooksLikeUtf8(in_); break;
   }
-  if (utf8_ && start.starts_with(kUtf8ByteOrderMark)) {
-    in_.Consume(kUtf8ByteOrderMark.size());
-    start.remove_prefix(kUtf8ByteOrderMark.size());
-  }
   separator_ = settings_.tableDelimiter != 0 ? settings_.tableDelimiter : DetectSeparator(start);
   columns_.assign(WrittenColumns().begin(), WrittenColumns().begin() + kHeaderlessColumnCount);
+  bool first = true;
   while (NextRow()) {
+    if (first && utf8_ && row_.starts_with(kUtf8ByteOrderMark)) row_.remove_prefix(kUtf8ByteOrderMark.size());
+    first = false;
     SplitRow();
     if (RowIsBlank()) continue;
     if (LooksLikeHeader()) {
