@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "formats/exact_number.h"
+#include "formats/format_settings.h"
 #include "formats/format_table.h"
 #include "formats/table_number.h"
+#include "poi/coord_text.h"
 #include "poi/errors.h"
 #include "test_util.h"
 
@@ -394,6 +396,175 @@ TEST(CellNumbers, AHemisphereMustFitTheColumn) {
     EXPECT_EQ(U8(e.what()), "'6° E' ist eine Länge (E/W), die Spalte hält aber die Breite (Y)");
   }
 }
+
+// ---------------------------------------------------------------------------
+// Writing, and reading back what was written.
+
+std::string WriteTable(const std::vector<PoiRecord>& records, const FormatSettings& settings) {
+  TempDir dir;
+  RunNotes notes;
+  OutputFile out;
+  out.Create(dir / "out.csv");
+  auto writer = Table().makeWriter(out, settings, notes);
+  writer->Begin(settings);
+  for (const PoiRecord& r : records) writer->Write(r, settings);
+  writer->End(settings);
+  out.Close();
+  return test::ReadFile(dir / "out.csv");
+}
+
+PoiRecord Dom() {
+  PoiRecord r;
+  r.Clear();
+  r.AssignText(TextField::Header, "Dynamic POI");
+  r.AssignText(TextField::Name, "K\xF6lner Dom");
+  r.AssignText(TextField::Remark, "Kathedrale; \"hoch\"\r\n157 m, gotisch");
+  r.AssignText(TextField::PostCode, "50667");
+  r.AssignText(TextField::City, "K\xF6ln");
+  r.AssignText(TextField::Street, "Domkloster");
+  r.AssignText(TextField::HouseNumber, "4");
+  r.SetCoord(Coord::X, 6.958031234);
+  r.SetCoord(Coord::Y, 50.94133);
+  r.SetCoord(Coord::X2, 6.958031234);
+  r.SetCoord(Coord::Y2, 50.94133);
+  return r;
+}
+
+struct Written {
+  const char* edge;
+  FormatSettings settings;
+  std::string bytes;
+};
+
+void PrintTo(const Written& w, std::ostream* os) { *os << w.edge; }
+
+const Written kWritten[] = {
+    {"the spreadsheet's form: UTF-8 with its mark, ';', decimal commas, quotes where needed",
+     {},
+     "\xEF\xBB\xBFName;Bemerkung;Längengrad;Breitengrad;PLZ;Ort;Straße;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n"
+     "Kölner Dom;\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\";6,95803;50,94133;50667;Köln;Domkloster;4;"
+     "Dynamic POI;;;6,95803;50,94133\r\n"},
+    {"commas: decimal points, and the comma quoted",
+     {.tableDelimiter = ','},
+     "\xEF\xBB\xBFName,Bemerkung,Längengrad,Breitengrad,PLZ,Ort,Straße,Hausnummer,Header,Feld 7,Feld 9,X2,Y2\r\n"
+     "Kölner Dom,\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\",6.95803,50.94133,50667,Köln,Domkloster,4,"
+     "Dynamic POI,,,6.95803,50.94133\r\n"},
+    {"tabs", {.tableDelimiter = '\t'},
+     "\xEF\xBB\xBFName\tBemerkung\tLängengrad\tBreitengrad\tPLZ\tOrt\tStraße\tHausnummer\tHeader\tFeld 7\tFeld 9\tX2\tY2\r\n"
+     "Kölner Dom\t\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\"\t6,95803\t50,94133\t50667\tKöln\tDomkloster\t4\t"
+     "Dynamic POI\t\t\t6,95803\t50,94133\r\n"},
+    {"the old way: Windows-1252 without a mark",
+     {.encoding = TextEncoding::Cp1252},
+     "Name;Bemerkung;L\xE4ngengrad;Breitengrad;PLZ;Ort;Stra\xDF" "e;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n"
+     "K\xF6lner Dom;\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\";6,95803;50,94133;50667;K\xF6ln;Domkloster;4;"
+     "Dynamic POI;;;6,95803;50,94133\r\n"},
+    {"every digit the double needs",
+     {.fullPrecision = true},
+     "\xEF\xBB\xBFName;Bemerkung;Längengrad;Breitengrad;PLZ;Ort;Straße;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n"
+     "Kölner Dom;\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\";6,958031234;50,94133;50667;Köln;Domkloster;4;"
+     "Dynamic POI;;;6,958031234;50,94133\r\n"},
+    {"metres: X and Y, whole numbers",
+     {.outputCoordForm = CoordForm::Mercator},
+     "\xEF\xBB\xBFName;Bemerkung;X;Y;PLZ;Ort;Straße;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n"
+     "Kölner Dom;\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\";7;51;50667;Köln;Domkloster;4;"
+     "Dynamic POI;;;7;51\r\n"},
+};
+
+class TableWriting : public ::testing::TestWithParam<Written> {};
+
+TEST_P(TableWriting, WritesTheForm) {
+  const Written& w = GetParam();
+  EXPECT_TRUE(test::SameBytes(w.bytes, WriteTable({Dom()}, w.settings)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableWriting, ::testing::ValuesIn(kWritten),
+                         [](const auto& info) { return test::NameOf(info.param.edge); });
+
+TEST(TableWriting, AnEmptyRunIsTheHeaderAlone) {
+  EXPECT_EQ(WriteTable({}, {.encoding = TextEncoding::Cp1252}),
+            "Name;Bemerkung;L\xE4ngengrad;Breitengrad;PLZ;Ort;Stra\xDF" "e;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n");
+}
+
+// Texts of any bytes, the separators, quotes and line ends among them often;
+// coordinates of any bits, or with many digits.
+PoiRecord RandomRecord(std::mt19937_64& rng) {
+  constexpr std::string_view kSpecial = ";,\t\"\r\n \x80\xE4\xFF\x1A";
+  PoiRecord r;
+  r.Clear();
+  for (std::size_t i = 0; i < kDatTextCount; ++i) {
+    std::string text(rng() % 12, ' ');
+    for (char& c : text) {
+      c = rng() % 3 == 0 ? kSpecial[rng() % kSpecial.size()] : static_cast<char>(1 + rng() % 255);
+    }
+    r.AssignText(static_cast<TextField>(i), text);
+  }
+  for (std::size_t i = 0; i < kCoordCount; ++i) {
+    const std::uint64_t bits = rng();
+    const double value = rng() % 2 ? std::bit_cast<double>(bits) : static_cast<double>(bits % 36000000000) / 1e8 - 180;
+    r.SetCoord(static_cast<Coord>(i), value);
+  }
+  return r;
+}
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The value that a coordinate's text form reads back as.
+double ThroughTextForm(double v, CoordForm form) {
+  if (!std::isfinite(v)) return v;
+  const CoordTextForm f = TextFormOf(form);
+  return ParseCoordinate(FormatCoordinate(v, f.precision, f.decimals));
+}
+
+struct RoundTrip {
+  const char* edge;
+  FormatSettings written;
+  TextEncoding readAs;
+};
+
+void PrintTo(const RoundTrip& t, std::ostream* os) { *os << t.edge; }
+
+const RoundTrip kRoundTrips[] = {
+    {"spreadsheet form, full precision", {.fullPrecision = true}, TextEncoding::Unspecified},
+    {"spreadsheet form, text form", {}, TextEncoding::Unspecified},
+    {"metres in the text form", {.outputCoordForm = CoordForm::Mercator}, TextEncoding::Unspecified},
+    {"commas, full precision", {.tableDelimiter = ',', .fullPrecision = true}, TextEncoding::Unspecified},
+    {"tabs, text form", {.tableDelimiter = '\t'}, TextEncoding::Unspecified},
+    {"Windows-1252, full precision", {.encoding = TextEncoding::Cp1252, .fullPrecision = true}, TextEncoding::Cp1252},
+    {"UTF-8 said on both sides", {.encoding = TextEncoding::Utf8, .fullPrecision = true}, TextEncoding::Utf8},
+};
+
+class TableRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(TableRoundTrip, GivesTheSameRecords) {
+  const RoundTrip& t = GetParam();
+  std::mt19937_64 rng(20261217);
+  std::vector<PoiRecord> records;
+  for (int i = 0; i < 400; ++i) records.push_back(RandomRecord(rng));
+  TempDir dir;
+  WriteFile(dir / "t.csv", WriteTable(records, t.written));
+  FormatSettings readBack;
+  readBack.encoding = t.readAs;
+  readBack.inputCoordForm = t.written.outputCoordForm;
+  const TableRead read = ReadTable(dir / "t.csv", readBack);
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.records.size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const PoiRecord& a = records[i];
+    const PoiRecord& b = read.records[i];
+    for (std::size_t f = 0; f < kDatTextCount; ++f) {
+      ASSERT_EQ(b.text(static_cast<TextField>(f)), a.text(static_cast<TextField>(f))) << "record " << i;
+    }
+    for (std::size_t c = 0; c < kCoordCount; ++c) {
+      const double written = a.coord(static_cast<Coord>(c));
+      const double expected = t.written.fullPrecision ? written : ThroughTextForm(written, t.written.outputCoordForm);
+      ASSERT_TRUE(SameBits(b.coord(static_cast<Coord>(c)), expected))
+          << "record " << i << " coordinate " << c << ": " << written;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return test::NameOf(info.param.edge); });
 
 }  // namespace
 }  // namespace poi

@@ -136,10 +136,18 @@ void ConversionRun::CheckDegrees() {
   // NaN compares false: it is no position, but no sign of metres either.
   if (!(std::fabs(record_.x()) > 180 || std::fabs(record_.y()) > 90)) return;
   notes_.Warn(Warning::DegreesOutOfRange, [this] {
+    // Metres as the user wrote them, not in an exponent form.
+    auto append = [](std::string& text, double v) {
+      if (std::fabs(v) < 1e15) {
+        AppendExactDecimal(text, v);
+      } else {
+        AppendExactNumber(text, v);
+      }
+    };
     std::string text = "L\xE4nge/Breite ";
-    AppendExactNumber(text, record_.x());
+    append(text, record_.x());
     text += '/';
-    AppendExactNumber(text, record_.y());
+    append(text, record_.y());
     return text.append(" liegt nicht in \xB1" "180\xB0/\xB1" "90\xB0. Ist die Eingabe in Mercator? Dann --input-coords mercator");
   });
 }
