@@ -103,9 +103,10 @@ def measure_row(row, runs, warmup, ctx):
 
 
 def prepare(ctx):
-    """The DAT input, made from the CSV, and the checks that it is whole."""
+    """The DAT and table inputs, made from the CSV, and the checks that they are whole."""
     os.makedirs(os.path.join(ctx.work, "out"), exist_ok=True)
     subprocess.run([ctx.poiconv, ctx.csv, ctx.ref_dat], check=True)
+    subprocess.run([ctx.poiconv, "--to", "table", ctx.csv, ctx.table], check=True)
     back = ctx.out("back.csv")
     subprocess.run([ctx.poiconv, ctx.ref_dat, back], check=True)
     expect_same_file(back, ctx.csv)
@@ -115,24 +116,33 @@ def prepare(ctx):
 
 
 def memory_rows(ctx, args):
-    """poiconv CSV→DAT under GNU time: at the main size and at the big one."""
+    """poiconv CSV→DAT and table→DAT under GNU time: at the main size and at the big one."""
+    big_table = None
+    if args.big_csv:
+        big_table = os.path.join(ctx.work, "big-table.csv")
+        subprocess.run([ctx.poiconv, "--to", "table", args.big_csv, big_table], check=True)
     rows = []
-    for records, csv in [(ctx.records, ctx.csv), (args.big_records, args.big_csv)]:
-        if not csv:
-            continue
-        out = ctx.out("mem.dat")
-        try:
-            peak, status = gnu_time_once([ctx.poiconv, csv, out], ctx)
-            if status != 0:
-                raise CheckFailed(f"exit status {status}")
-            expect_equal("records", dat_record_count(ctx, out), records)
-            rows.append(dict(records=records, peak_kib=peak, status="ok"))
-        except (CheckFailed, OSError) as e:
-            rows.append(dict(records=records, status="failed", note=str(e)))
-        if os.path.exists(out):
-            os.remove(out)
-        shown = f"{rows[-1]['peak_kib']} KiB" if rows[-1]["status"] == "ok" else rows[-1]["note"]
-        print(f"   poiconv CSV→DAT peak memory at {records} records: {shown}", file=sys.stderr, flush=True)
+    for what, options, inputs in [("CSV→DAT", [], [(ctx.records, ctx.csv), (args.big_records, args.big_csv)]),
+                                  ("table→DAT", ["--from", "table"],
+                                   [(ctx.records, ctx.table), (args.big_records, big_table)])]:
+        for records, source in inputs:
+            if not source:
+                continue
+            out = ctx.out("mem.dat")
+            try:
+                peak, status = gnu_time_once([ctx.poiconv] + options + [source, out], ctx)
+                if status != 0:
+                    raise CheckFailed(f"exit status {status}")
+                expect_equal("records", dat_record_count(ctx, out), records)
+                rows.append(dict(what=what, records=records, peak_kib=peak, status="ok"))
+            except (CheckFailed, OSError) as e:
+                rows.append(dict(what=what, records=records, status="failed", note=str(e)))
+            if os.path.exists(out):
+                os.remove(out)
+            shown = f"{rows[-1]['peak_kib']} KiB" if rows[-1]["status"] == "ok" else rows[-1]["note"]
+            print(f"   poiconv {what} peak memory at {records} records: {shown}", file=sys.stderr, flush=True)
+    if big_table:
+        os.remove(big_table)
     return rows
 
 
@@ -180,7 +190,8 @@ def main():
         summary = json.load(f)
     ctx = Context(args, summary)
     prepare(ctx)
-    sizes = {k: os.path.getsize(v) for k, v in [("csv", ctx.csv), ("asc", ctx.asc), ("dat", ctx.ref_dat)]}
+    sizes = {k: os.path.getsize(v)
+             for k, v in [("csv", ctx.csv), ("asc", ctx.asc), ("dat", ctx.ref_dat), ("table", ctx.table)]}
 
     # Load the general converters' libraries once, outside the timed runs.
     for argv in (["gpsbabel", "-V"], ["ogr2ogr", "--version"]):

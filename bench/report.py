@@ -23,6 +23,9 @@ COMPARABLE = {
 SAME_AS_POICONV = {"batch": "csv_dat", "window": "csv_dat"}
 FLOOR_ROWS = ("cp_plain", "cp", "cat")
 TARGET_SPEEDUP = 30.0
+# rows that read or write a spreadsheet table -> what they do with it
+TABLE_ROWS = {"csv_table": "writes", "table_csv": "reads", "table_dat": "reads"}
+TARGET_TABLE_RATE = 1e6
 
 
 def mb(kib):
@@ -91,12 +94,13 @@ class Report:
 
     def memory(self):
         mem = self.d["memory"]
-        out = ["| Records | Peak RSS (MB) |", "| ---: | ---: |"]
+        out = ["| Conversion | Records | Peak RSS (MB) |", "| --- | ---: | ---: |"]
         for m in mem:
+            what = m.get("what", "CSV→DAT")
             if m["status"] == "ok":
-                out.append(f"| {fmt_n(m['records'])} | {mb(m['peak_kib']):.2f} |")
+                out.append(f"| {what} | {fmt_n(m['records'])} | {mb(m['peak_kib']):.2f} |")
             else:
-                out.append(f"| {fmt_n(m['records'])} | failed: {m.get('note', '')} |")
+                out.append(f"| {what} | {fmt_n(m['records'])} | failed: {m.get('note', '')} |")
         return out
 
     def targets(self):
@@ -112,11 +116,20 @@ class Report:
             if s:
                 out.append(f"| {self.rows[key]['label']} at least {TARGET_SPEEDUP:.0f}× faster than "
                            f"{self.rows[other]['label']} | {s:.1f}× | {yes_no(s >= TARGET_SPEEDUP)} |")
+        for key, does in TABLE_ROWS.items():
+            t = self.median(key)
+            if t:
+                rate = self.d["records"] / t
+                out.append(f"| {self.rows[key]['label']}: {does} at least {fmt_rate(TARGET_TABLE_RATE)} records/s "
+                           f"| {fmt_rate(rate)} | {yes_no(rate >= TARGET_TABLE_RATE)} |")
         ok = [m for m in self.d["memory"] if m["status"] == "ok"]
-        if len(ok) == 2:
-            small, big = ok
+        for what in dict.fromkeys(m.get("what", "CSV→DAT") for m in ok):
+            sizes = [m for m in ok if m.get("what", "CSV→DAT") == what]
+            if len(sizes) != 2:
+                continue
+            small, big = sizes
             growth = big["peak_kib"] / small["peak_kib"]
-            out.append(f"| peak memory at {fmt_n(big['records'])} within 10% of {fmt_n(small['records'])} "
+            out.append(f"| {what}: peak memory at {fmt_n(big['records'])} within 10% of {fmt_n(small['records'])} "
                        f"| {(growth - 1) * 100:+.1f}% | {yes_no(growth <= 1.10)} |")
         if ok:
             top = max(mb(m["peak_kib"]) for m in ok)
@@ -150,7 +163,8 @@ class Report:
             "",
             f"Measured {m['date']} on {m['nproc']} cores (`nproc`), {m['cpu']}, Linux {m['kernel']}. "
             f"Input: {fmt_n(d['records'])} POIs ({fmt_n(d['inside'])} inside the Germany box); "
-            f"CSV {s['csv'] / 1e6:.1f} MB, ASC {s['asc'] / 1e6:.1f} MB, DAT {s['dat'] / 1e6:.1f} MB. "
+            f"CSV {s['csv'] / 1e6:.1f} MB, ASC {s['asc'] / 1e6:.1f} MB, DAT {s['dat'] / 1e6:.1f} MB"
+            + (f", table {s['table'] / 1e6:.1f} MB. " if "table" in s else ". ") +
             f"Median of {d['runs']} runs after one warm-up run; general converters {d['slow_runs']} runs. "
             f"Input files in the page cache.",
             "",
@@ -165,7 +179,7 @@ class Report:
             "read and write, so plain `cp` is shown for comparison. Peak RSS is the highest peak "
             "resident memory of the runs (ru_maxrss, the figure GNU time reports as %M); MB are 10^6 bytes.",
             "",
-            "## Peak memory of poiconv CSV→DAT (GNU time %M)",
+            "## Peak memory of poiconv (GNU time %M)",
             "",
         ] + self.memory() + ["", "## Targets", ""] + self.targets() + [
             "",
