@@ -96,12 +96,19 @@ class AscWriter final : public RecordWriter {
   AscWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes)
       : out_(out), notes_(notes), utf8_(settings) {}
   void Write(const PoiRecord& record, const FormatSettings& settings) override {
-    // Nothing in an ASC line is quoted or escaped: every control character
-    // goes into the file as it is, a line end or Ctrl-Z included.
-    CheckControlCharacters(record, {TextField::Name, TextField::Remark}, {}, notes_);
     std::string& b = out_.Buffer();
     const std::size_t from = b.size();
     AppendAscLine(b, record, TextFormOf(settings.outputCoordForm), settings.ascSeparator);
+    // Nothing in an ASC line is quoted or escaped: every control character
+    // goes into the file as it is, a line end or Ctrl-Z included.
+    if (HasControlOr(std::string_view(b).substr(from, b.size() - from - 2), '\x7F', '\x7F')) {
+      try {
+        CheckControlCharacters(record, {TextField::Name, TextField::Remark}, {}, notes_);
+      } catch (...) {
+        b.resize(from);
+        throw;
+      }
+    }
     utf8_.Encode(b, from);
     out_.RecordDone();
   }

@@ -67,7 +67,9 @@ int ReadCsvRecord(TextReader& in, PoiRecord& record) {
   texts.Set(TextField::Street, TakeField(rest, allFound));
   // HouseNumber is the whole rest of the line, further commas included.
   texts.Set(TextField::HouseNumber, rest);
-  if (allFound && rest.find(',') == std::string_view::npos) return kCsvFieldCount;
+  if (allFound && FindByte(rest.data(), rest.data() + rest.size(), ',') == rest.data() + rest.size()) {
+    return kCsvFieldCount;
+  }
   return 2 + static_cast<int>(std::count(afterName.begin(), afterName.end(), ','));
 }
 
@@ -135,10 +137,18 @@ class CsvWriter final : public RecordWriter {
   CsvWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes)
       : out_(out), notes_(notes), utf8_(settings) {}
   void Write(const PoiRecord& record, const FormatSettings& settings) override {
-    CheckCsvTexts(record, notes_);
     std::string& b = out_.Buffer();
     const std::size_t from = b.size();
     AppendCsvLine(b, record, TextFormOf(settings.outputCoordForm));
+    if (!CsvLineIsPlain(std::string_view(b).substr(from, b.size() - from - 2))) {
+      try {
+        CheckCsvTexts(record, notes_);
+      } catch (...) {
+        // A warning under --strict: the line is not written at all.
+        b.resize(from);
+        throw;
+      }
+    }
     utf8_.Encode(b, from);
     out_.RecordDone();
   }

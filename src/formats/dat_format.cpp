@@ -37,23 +37,36 @@ constexpr Coord kCoordOrder[kCoordCount] = {Coord::X, Coord::Y, Coord::X2, Coord
 std::uint16_t ReadString(InputFile& in, std::string& text) {
   text.clear();
   std::uint16_t high = 0;
-  auto note = [&high](char first, char second) {
-    if (second != 0 && high == 0) {
-      high = static_cast<std::uint16_t>(static_cast<unsigned char>(first) | static_cast<unsigned char>(second) << 8);
+  auto unit = [](char first, char second) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(first) | static_cast<unsigned char>(second) << 8);
+  };
+  // The first unit above 0xFF among whole units in the buffer: the second
+  // bytes are only gathered in the loop, and looked at again when one of
+  // them was not zero.
+  auto noteFirst = [&](std::string_view chunk, std::size_t end, char seconds) {
+    if (seconds == 0 || high != 0) return;
+    for (std::size_t j = 0; j < end; j += 2) {
+      if (chunk[j + 1] != 0) {
+        high = unit(chunk[j], chunk[j + 1]);
+        return;
+      }
     }
   };
   for (;;) {
     if (in.AtEnd()) return high;
     std::string_view chunk = in.Available();
     std::size_t i = 0;
+    char seconds = 0;
     for (; i + 1 < chunk.size(); i += 2) {
-      note(chunk[i], chunk[i + 1]);
+      seconds |= chunk[i + 1];
       if (chunk[i] == 0) {
+        noteFirst(chunk, i + 2, seconds);
         in.Consume(i + 2);
         return high;
       }
       text.push_back(chunk[i]);
     }
+    noteFirst(chunk, i, seconds);
     in.Consume(i);
     if (i < chunk.size()) {
       // A unit split across two buffer fills, or cut off by the end of the
@@ -61,7 +74,8 @@ std::uint16_t ReadString(InputFile& in, std::string& text) {
       char first = chunk[i];
       in.Consume(1);
       if (!in.AtEnd()) {
-        note(first, in.Available().front());
+        const char second = in.Available().front();
+        if (second != 0 && high == 0) high = unit(first, second);
         in.Consume(1);
       }
       if (first == 0) return high;

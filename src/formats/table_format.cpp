@@ -1,9 +1,15 @@
 #include "formats/table_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/byte_scan.h"
 #include "formats/exact_number.h"
@@ -73,17 +79,19 @@ class TableReader final : public RecordReader {
   bool NextRow();
   // Cuts row_ into fields_.
   void SplitRow();
+  void SplitPlainRow();
   bool RowIsBlank() const;
   bool LooksLikeHeader();
   void TakeHeader();
   // Brings a row to the header's width, or fails.
   void FitRow();
   void FillRecord(PoiRecord& record);
-  // The Windows-1252 text of field i, in text_.
-  const std::string& Decode(std::size_t i, Utf8ToCp1252& decoder, std::string_view fieldName);
+  // The Windows-1252 text of field i, in text_; field names the field for
+  // an error, none for a header cell.
+  const std::string& Decode(std::size_t i, Utf8ToCp1252& decoder, const TextField* field);
   // The error of a field's decoding, with the line and column of the
   // character in the file.
-  [[noreturn]] void ThrowAtCharacter(const EncodingError& e, std::size_t i) const;
+  [[noreturn]] void ThrowAtCharacter(const EncodingError& e, std::size_t i, const TextField* field) const;
 
   InputFile& in_;
   FormatSettings settings_;
@@ -103,6 +111,8 @@ class TableReader final : public RecordReader {
 
   std::vector<std::string_view> fields_;
   std::vector<std::size_t> fieldStarts_;  // offsets in row_
+  bool rowHasZero_ = false;  // a text ends at a zero byte
+  bool rowAscii_ = false;    // nothing to decode
   std::string cells_;  // quoted fields, their doubled quotes made single
   std::string text_;
 };
@@ -233,6 +243,12 @@ bool TableReader::NextRow() {
 void TableReader::SplitRow() {
   fields_.clear();
   fieldStarts_.clear();
+  if (!rowQuoted_) {
+    SplitPlainRow();
+    return;
+  }
+  rowHasZero_ = row_.find('\0') != std::string_view::npos;
+  rowAscii_ = false;
   cells_.clear();
   // Unquoted fields are views of the row. Quoted ones are copied without
   // their quotes into cells_, which never needs more room than the row
@@ -273,21 +289,58 @@ void TableReader::SplitRow() {
   }
 }
 
+void TableReader::SplitPlainRow() {
+  // Without quotes the fields lie between the separators, found sixteen
+  // bytes at a time, together with any zero byte.
+  const char* const begin = row_.data();
+  const std::size_t n = row_.size();
+  std::size_t start = 0;
+  auto field = [&](std::size_t end) {
+    fieldStarts_.push_back(start);
+    fields_.emplace_back(begin + start, end - start);
+    start = end + 1;
+  };
+  std::size_t i = 0;
+  bool zero = false;
+  bool high = false;
+#if defined(__SSE2__)
+  const __m128i separator = _mm_set1_epi8(separator_);
+  const __m128i nothing = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+    zero |= _mm_movemask_epi8(_mm_cmpeq_epi8(v, nothing)) != 0;
+    high |= _mm_movemask_epi8(v) != 0;
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, separator))); mask != 0;
+         mask &= mask - 1) {
+      field(i + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    zero |= begin[i] == '\0';
+    high |= static_cast<unsigned char>(begin[i]) >= 0x80;
+    if (begin[i] == separator_) field(i);
+  }
+  field(n);
+  rowHasZero_ = zero;
+  rowAscii_ = !high;
+}
+
 bool TableReader::RowIsBlank() const {
   return std::all_of(fields_.begin(), fields_.end(), [](std::string_view f) { return f.empty(); });
 }
 
-const std::string& TableReader::Decode(std::size_t i, Utf8ToCp1252& decoder, std::string_view fieldName) {
+const std::string& TableReader::Decode(std::size_t i, Utf8ToCp1252& decoder, const TextField* field) {
   text_.clear();
   try {
-    decoder.Append(text_, fields_[i], TextOrigin{fieldName, 0, 1});
+    decoder.Append(text_, fields_[i], TextOrigin{{}, 0, 1});
   } catch (const EncodingError& e) {
-    ThrowAtCharacter(e, i);
+    ThrowAtCharacter(e, i, field);
   }
   return text_;
 }
 
-void TableReader::ThrowAtCharacter(const EncodingError& e, std::size_t i) const {
+void TableReader::ThrowAtCharacter(const EncodingError& e, std::size_t i, const TextField* field) const {
   // The error counts characters from the start of the field's text: find
   // that character in the row, the quotes of a quoted field included.
   const std::string_view row = row_;
@@ -314,15 +367,16 @@ void TableReader::ThrowAtCharacter(const EncodingError& e, std::size_t i) const 
     lineStart = k + 1;
   }
   const std::uint64_t column = 1 + CountCodePoints(row.substr(lineStart, at - lineStart));
-  if (e.malformed()) throw EncodingError::Malformed(e.byte(), e.field(), line, column);
-  throw EncodingError::Unmappable(e.codePoint(), e.field(), line, column);
+  const std::string_view name = field != nullptr ? TextFieldName(*field) : std::string_view();
+  if (e.malformed()) throw EncodingError::Malformed(e.byte(), name, line, column);
+  throw EncodingError::Unmappable(e.codePoint(), name, line, column);
 }
 
 bool TableReader::LooksLikeHeader() {
   bool named = false;
   Utf8ToCp1252 names(Unmappable::Replace);
   for (std::size_t i = 0; i < fields_.size() && !named; ++i) {
-    named = ColumnNamed(utf8_ ? std::string_view(Decode(i, names, {})) : fields_[i]).kind !=
+    named = ColumnNamed(utf8_ ? std::string_view(Decode(i, names, nullptr)) : fields_[i]).kind !=
             TableColumn::Kind::Ignored;
   }
   if (!named) return false;
@@ -344,7 +398,7 @@ void TableReader::TakeHeader() {
   std::string ignored;
   Utf8ToCp1252 names(Unmappable::Replace);
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    const std::string name = utf8_ ? Decode(i, names, {}) : std::string(fields_[i]);
+    const std::string name = utf8_ ? Decode(i, names, nullptr) : std::string(fields_[i]);
     TableColumn column = ColumnNamed(name);
     const bool twice = column.kind != TableColumn::Kind::Ignored &&
                        std::find(columns_.begin(), columns_.end(), column) != columns_.end();
@@ -410,13 +464,17 @@ void TableReader::FillRecord(PoiRecord& record) {
     const TableColumn& column = columns_[i];
     if (column.kind == TableColumn::Kind::Text) {
       hasHeader |= column.text == TextField::Header;
-      if (!utf8_) {
-        record.SetText(column.text, fields_[i]);
-        continue;
+      std::string_view text = fields_[i];
+      if (utf8_ && !rowAscii_) {
+        const std::uint64_t before = decoder_.replaced();
+        text = Decode(i, decoder_, &column.text);
+        notes_.CountReplaced(decoder_.replaced() - before);
       }
-      const std::uint64_t before = decoder_.replaced();
-      record.SetText(column.text, Decode(i, decoder_, TextFieldName(column.text)));
-      notes_.CountReplaced(decoder_.replaced() - before);
+      if (rowHasZero_) {
+        record.SetText(column.text, text);
+      } else {
+        record.AssignText(column.text, text);
+      }
     } else if (column.kind == TableColumn::Kind::Number) {
       // An empty X2 or Y2 is a copy of X or Y, as in formats without them.
       if (fields_[i].empty() && (column.coord == Coord::X2 || column.coord == Coord::Y2)) continue;
@@ -457,22 +515,32 @@ class TableWriter final : public RecordWriter {
   }
 
   void Write(const PoiRecord& record, const FormatSettings& settings) override {
-    // Line ends are quoted; every other control character is written as
-    // it is.
-    CheckControlCharacters(record,
-                           {TextField::Header, TextField::Name, TextField::Remark, TextField::HouseNumber,
-                            TextField::Street, TextField::City, TextField::Extra7, TextField::PostCode,
-                            TextField::Extra9},
-                           "\r\n", notes_);
     const CoordTextForm form = TextFormOf(settings.outputCoordForm);
     std::string& b = out_.Buffer();
-    for (const TableColumn& column : WrittenColumns()) {
-      if (&column != WrittenColumns().data()) b.push_back(separator_);
-      if (column.kind == TableColumn::Kind::Number) {
-        AppendNumber(b, record.coord(column.coord), form);
-      } else {
-        AppendText(b, record.text(column.text));
+    const std::size_t start = b.size();
+    try {
+      for (const TableColumn& column : WrittenColumns()) {
+        if (&column != WrittenColumns().data()) b.push_back(separator_);
+        if (column.kind == TableColumn::Kind::Text) {
+          AppendText(b, record.text(column.text), &column.text);
+          continue;
+        }
+        // X2 and Y2 are mostly copies of X and Y: their text is too.
+        const std::size_t c = static_cast<std::size_t>(column.coord);
+        const std::size_t copyOf = c >= 2 ? c - 2 : c;
+        const double value = record.coord(column.coord);
+        if (c >= 2 && std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(record.coord(static_cast<Coord>(copyOf)))) {
+          b += numbers_[copyOf];
+          continue;
+        }
+        numbers_[c].clear();
+        AppendNumber(numbers_[c], value, form);
+        b += numbers_[c];
       }
+    } catch (...) {
+      // A warning under --strict: the record is not written at all.
+      b.resize(start);
+      throw;
     }
     b += "\r\n";
     out_.RecordDone();
@@ -488,11 +556,16 @@ class TableWriter final : public RecordWriter {
   }
 
   // Quoted where RFC 4180 needs it: for the separator, a quote or a line
-  // end; a quote inside is doubled.
-  void AppendText(std::string& b, std::string_view text) const {
-    const unsigned char special[] = {static_cast<unsigned char>(separator_), kQuote, kCr, kLf};
-    const char* const end = text.data() + text.size();
-    if (FindAny(text.data(), end, special) == end) {
+  // end; a quote inside is doubled. Line ends are quoted, every other
+  // control character is written as it is, with a warning.
+  void AppendText(std::string& b, std::string_view text, const TextField* field = nullptr) {
+    if (!HasControlOr(text, separator_, kQuote)) {
+      AppendEncoded(b, text);
+      return;
+    }
+    if (field != nullptr) WarnControlCharacter(text, *field, "\r\n", notes_);
+    const char special[] = {separator_, kQuote, kCr, kLf};
+    if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
       AppendEncoded(b, text);
       return;
     }
@@ -524,6 +597,8 @@ class TableWriter final : public RecordWriter {
   char separator_;
   bool utf8_;
   bool fullPrecision_;
+  // The texts of the coordinates of the record being written.
+  std::string numbers_[kCoordCount];
 };
 
 }  // namespace

@@ -1,21 +1,29 @@
 #include "formats/table_number.h"
 
+#include <array>
 #include <charconv>
 #include <optional>
 #include <string>
 
 #include "formats/exact_number.h"
+#include "poi/coord_text.h"
 #include "poi/errors.h"
 #include "poi/text_encoding.h"
 
 namespace poi {
 namespace {
 
-// The plain grammar of a coordinate text; anything else is looked at as
-// degrees, or as one of the forms that keep every bit.
-bool IsPlainNumberByte(char c) {
-  return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E' || c == ' ';
-}
+// The bytes of the plain grammar of a coordinate text, and the comma that
+// may stand for its point. Anything else is looked at as degrees, or as one
+// of the forms that keep every bit.
+enum : unsigned char { kOther = 0, kPlain = 1, kComma = 2 };
+
+constexpr std::array<unsigned char, 256> kPlainBytes = [] {
+  std::array<unsigned char, 256> t{};
+  for (char c : std::string_view("0123456789.+-eE ")) t[static_cast<unsigned char>(c)] = kPlain;
+  t[static_cast<unsigned char>(',')] = kComma;
+  return t;
+}();
 
 enum class Mark { None, Degree, Minute, Second };
 
@@ -187,16 +195,20 @@ std::string Shown(std::string_view cell, bool utf8) {
 }  // namespace
 
 double ParseCellNumber(std::string_view cell, CellNumberForm form, Axis axis) {
+  unsigned char seen = 0;
   bool plain = true;
-  for (char c : cell) plain &= IsPlainNumberByte(c) || (c == ',' && form.decimalComma);
-  if (plain) {
-    if (!form.decimalComma || cell.find(',') == std::string_view::npos) return ParseExactNumber(cell);
-    std::string text(cell);
-    for (char& c : text) {
-      if (c == ',') c = '.';
-    }
+  for (char c : cell) {
+    const unsigned char kind = kPlainBytes[static_cast<unsigned char>(c)];
+    plain &= kind != kOther;
+    seen |= kind;
+  }
+  if (plain && !(seen & kComma)) return ParseCoordinate(cell);
+  if (plain && form.decimalComma) {
+    char text[64];
+    if (cell.size() > sizeof text) throw ConversionError(cell);
+    for (std::size_t i = 0; i < cell.size(); ++i) text[i] = cell[i] == ',' ? '.' : cell[i];
     try {
-      return ParseExactNumber(text);
+      return ParseCoordinate(std::string_view(text, cell.size()));
     } catch (const ConversionError&) {
       throw ConversionError(cell);
     }

@@ -1,6 +1,8 @@
 #include "formats/text_checks.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #if defined(__SSE2__)
@@ -21,43 +23,121 @@ std::string ControlText(TextField f, unsigned char c) {
   return FieldText(f).append(" enth\xE4lt das Steuerzeichen ").append(code).append("; es wird unver\xE4ndert geschrieben");
 }
 
-void WarnControl(const std::string& text, TextField f, std::string_view handled, RunNotes& notes) {
-  for (unsigned char c : text) {
-    if (!IsControlCharacter(c) || handled.find(static_cast<char>(c)) != std::string_view::npos) continue;
-    notes.Warn(Warning::ControlCharacter, [&] { return ControlText(f, c); });
+}  // namespace
+
+void WarnControlCharacter(std::string_view text, TextField field, std::string_view handled, RunNotes& notes) {
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!IsControlCharacter(b) || handled.find(c) != std::string_view::npos) continue;
+    notes.Warn(Warning::ControlCharacter, [&] { return ControlText(field, b); });
     return;
   }
 }
 
-}  // namespace
-
-bool HasControlOr(std::string_view text, std::string_view also) {
+bool HasControlOr(std::string_view text, char a, char b) {
   const char* p = text.data();
-  const char* const end = p + text.size();
+  const std::size_t n = text.size();
 #if defined(__SSE2__)
   // Unsigned c < 0x20 is min(c, 0x1F) == c.
   const __m128i below = _mm_set1_epi8(0x1F);
   const __m128i del = _mm_set1_epi8(0x7F);
-  while (end - p >= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(chunk, below), chunk), _mm_cmpeq_epi8(chunk, del));
-    for (char c : also) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)));
-    if (_mm_movemask_epi8(hits) != 0) return true;
-    p += 16;
+  const __m128i wantA = _mm_set1_epi8(a);
+  const __m128i wantB = _mm_set1_epi8(b);
+  auto hits = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v), _mm_cmpeq_epi8(v, del));
+    return _mm_movemask_epi8(_mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, wantA), _mm_cmpeq_epi8(v, wantB))));
+  };
+  if (n < 16) {
+    // Most texts are short: their bytes, in overlapping pieces, go into one
+    // register filled up with letters, for one compare.
+    auto load8 = [](const char* at) {
+      std::uint64_t w;
+      std::memcpy(&w, at, 8);
+      return w;
+    };
+    auto load4 = [](const char* at) {
+      std::uint32_t w;
+      std::memcpy(&w, at, 4);
+      return w;
+    };
+    constexpr std::uint64_t kLetters = 0x4141414141414141ULL;
+    std::uint64_t low = kLetters, high = kLetters;
+    if (n >= 8) {
+      low = load8(p);
+      high = load8(p + n - 8);
+    } else if (n >= 4) {
+      low = (kLetters << 32) | load4(p);
+      high = (kLetters << 32) | load4(p + n - 4);
+    } else if (n > 0) {
+      const auto byte = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
+      low = (kLetters << 24) | byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+    }
+    char block[16];
+    std::memcpy(block, &low, 8);
+    std::memcpy(block + 8, &high, 8);
+    return hits(block) != 0;
   }
-#endif
-  for (; p < end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == 0x7F || also.find(static_cast<char>(c)) != std::string_view::npos) return true;
+  for (std::size_t at = 0; at + 16 <= n; at += 16) {
+    if (hits(p + at) != 0) return true;
+  }
+  return hits(p + n - 16) != 0;
+#else
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 || c == 0x7F || p[i] == a || p[i] == b) return true;
   }
   return false;
+#endif
+}
+
+bool CsvLineIsPlain(std::string_view line) {
+  const char* p = line.data();
+  const std::size_t n = line.size();
+  std::size_t commas = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x1F);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i quote = _mm_set1_epi8(kQuote);
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i zero = _mm_setzero_si128();
+  // Commas are counted per byte lane (a match is -1, subtracted), and the
+  // lanes added up before any of them can pass 255.
+  auto total = [&zero](__m128i lanes) {
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  };
+  __m128i lanes = zero;
+  __m128i special = zero;
+  int rounds = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v),
+                                                 _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, quote))));
+    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, comma));
+    if (++rounds == 255) {
+      commas += total(lanes);
+      lanes = zero;
+      rounds = 0;
+    }
+  }
+  if (_mm_movemask_epi8(special) != 0) return false;
+  commas += total(lanes);
+#endif
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 || c == 0x7F || c == kQuote) return false;
+    commas += c == ',';
+  }
+  return commas == 7;
 }
 
 void CheckControlCharacters(const PoiRecord& record, std::initializer_list<TextField> fields,
                             std::string_view handled, RunNotes& notes) {
   for (TextField f : fields) {
     const std::string& text = record.text(f);
-    if (HasControlOr(text, {})) WarnControl(text, f, handled, notes);
+    if (HasControlOr(text, '\x7F', '\x7F')) WarnControlCharacter(text, f, handled, notes);
   }
 }
 
@@ -73,9 +153,10 @@ void CheckCsvTexts(const PoiRecord& record, RunNotes& notes) {
   for (TextField f : kFields) {
     const std::string& text = record.text(f);
     const bool cutByComma = f != TextField::Name && f != TextField::HouseNumber;
-    if (!HasControlOr(text, f == TextField::Name ? "\"" : cutByComma ? "," : "")) continue;
+    const char suspect = f == TextField::Name ? kQuote : cutByComma ? ',' : '\x7F';
+    if (!HasControlOr(text, suspect, suspect)) continue;
     // Line ends and Ctrl-Z get the warning that the line will not read back.
-    WarnControl(text, f, "\r\n\x1A", notes);
+    WarnControlCharacter(text, f, "\r\n\x1A", notes);
     if (problem != nullptr) continue;
     where = f;
     if (text.find_first_of("\r\n") != std::string::npos) {

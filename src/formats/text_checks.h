@@ -17,15 +17,23 @@ namespace poi {
 // character; line ends are the caller's business.
 inline bool IsControlCharacter(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
-// Whether text holds a byte below 0x20, DEL or one of `also`: the quick
-// test whether a closer look is needed.
-bool HasControlOr(std::string_view text, std::string_view also);
+// Whether text holds a byte below 0x20, DEL, a or b: the quick test
+// whether a closer look is needed. One vector compare for a short text.
+bool HasControlOr(std::string_view text, char a, char b);
 
 // Warns (Warning::ControlCharacter) when one of the fields holds a control
 // character other than those in `handled`, which the format quotes or
 // warns about in its own way.
 void CheckControlCharacters(const PoiRecord& record, std::initializer_list<TextField> fields,
                             std::string_view handled, RunNotes& notes);
+// The same for one text of a field, found suspect by HasControlOr.
+void WarnControlCharacter(std::string_view text, TextField field, std::string_view handled, RunNotes& notes);
+
+// The CSV writer's quick look at the line it has just written, without its
+// line end: true when it holds seven commas and neither a quote nor a
+// control character, so that every text reads back as it is. Otherwise
+// CheckCsvTexts looks at the texts.
+bool CsvLineIsPlain(std::string_view line);
 
 // The CSV writer's check: warns (Warning::CsvLineWontReadBack) when the
 // line written for the record will not read back as the same record, and
