@@ -286,6 +286,8 @@ const Rule kRules[] = {
      {.unmappable = Unmappable::Replace}, {"A|?!|1|2||||"}, "", {}},
     {"a byte order mark before the header", "\xEF\xBB\xBF" + WithHeader("A;;1;2;;;;\r\n"), {}, {"A||1|2||||"}, "",
      {}},
+    {"a quoted first field after a byte order mark",
+     "\xEF\xBB\xBF\"A;\r\nB\";R;1;2;P;C;S;H\r\n", {}, {"A;\r\nB|R|1|2|P|C|S|H"}, "", {}},
     {"a latitude in the longitude column", "Name;Lon;Lat\r\nA;50N;6E\r\n", {}, {},
      "Zeile 2: '50N' ist eine Breite (N/S), die Spalte hält aber die Länge (X)", {}},
     {"an empty X", WithHeader("A;;;2;;;;\r\n"), {}, {}, "Zeile 2: '' ist kein gültiger Gleitkommawert", {}},

@@ -127,6 +127,10 @@ void TableReader::Begin() {
   }
   separator_ = settings_.tableDelimiter != 0 ? settings_.tableDelimiter : DetectSeparator(start);
   columns_.assign(WrittenColumns().begin(), WrittenColumns().begin() + kHeaderlessColumnCount);
+  // The mark goes before the first row is read, so that a quote after it
+  // opens a quoted field; a buffer too small to show it leaves it in the
+  // first row, which drops it there.
+  if (utf8_ && start.starts_with(kUtf8ByteOrderMark)) in_.Consume(kUtf8ByteOrderMark.size());
   bool first = true;
   while (NextRow()) {
     if (first && utf8_ && row_.starts_with(kUtf8ByteOrderMark)) row_.remove_prefix(kUtf8ByteOrderMark.size());
