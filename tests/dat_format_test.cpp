@@ -140,7 +140,8 @@ TEST(DatRead, UnitsAboveFFAreFoundAcrossBufferEdges) {
   std::string texts = Units("H") + Units("N") + std::string("R\0\0\x01x\0\0\0", 8);
   for (int i = 0; i < 5; ++i) texts += Units("");
   const std::string bytes = texts + kBlock8 + Le(1) + Le(2) + Le(3) + Le(4) + kBlock16;
-  for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, InputFile::kDefaultBufferSize}) {
+  const std::size_t sizes[] = {1, 2, 3, 7, InputFile::kDefaultBufferSize};
+  for (std::size_t size : sizes) {
     test::TempDir dir;
     test::WriteFile(dir / "in.dat", bytes);
     InputFile file(size);

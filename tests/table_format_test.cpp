@@ -214,6 +214,9 @@ struct Rule {
 void PrintTo(const Rule& r, std::ostream* os) { *os << r.edge; }
 
 constexpr std::string_view kHeader = "Name;Bemerkung;Lon;Lat;PLZ;Ort;Strasse;Nr\r\n";
+const std::string kNoX =
+    "Zeile 1: Die Kopfzeile nennt keine Spalte für die Länge (X); erkannt werden etwa Längengrad, Lon, Longitude, X, "
+    "Ost";
 
 std::string WithHeader(std::string_view rows) { return std::string(kHeader) + std::string(rows); }
 
@@ -224,9 +227,9 @@ const Rule kRules[] = {
     {"separators in quotes do not count",
      "\"a,b,c,d\";Bemerkung;Lon;Lat;PLZ;Ort;Strasse;Nr\nDom;R;6,9;50,9;P;C;S;H\n", {},
      {"|R|6.9|50.9|P|C|S|H"}, "", {"Diese Spalten werden übergangen: 'a,b,c,d'"}},
-    {"a tie goes to ';'", "Name;Lon,Lat\r\n", {}, {}, "Zeile 1: Die Kopfzeile nennt keine Spalte für die Länge (X); erkannt werden etwa Längengrad, Lon, Longitude, X, Ost", {}},
+    {"a tie goes to ';'", "Name;Lon,Lat\r\n", {}, {}, kNoX, {}},
     {"--delimiter overrides the first line", "Name,Lon;Lat\r\nA,B;1;2\r\n", {.tableDelimiter = ';'},
-     {}, "Zeile 1: Die Kopfzeile nennt keine Spalte für die Länge (X); erkannt werden etwa Längengrad, Lon, Longitude, X, Ost", {}},
+     {}, kNoX, {}},
     {"--delimiter tab", "Name\tLon\tLat\r\nA;B\t1,5\t2\r\n", {.tableDelimiter = '\t'},
      {"A;B||1.5|2||||"}, "", {}},
     {"no decimal comma where ',' separates",
@@ -252,7 +255,8 @@ const Rule kRules[] = {
      "Name;Telefon;Lon;Lat;;X\r\nA;123;1;2;x;9\r\nB;456;3;4;y;9\r\n", {}, {"A||1|2||||", "B||3|4||||"}, "",
      {"Diese Spalten werden übergangen: 'Telefon', Spalte 5 ohne Namen, 'X' (doppelt)"}},
     {"a header without Y", "Name;Lon;PLZ\r\nA;1;P\r\n", {}, {},
-     "Zeile 1: Die Kopfzeile nennt keine Spalte für die Breite (Y); erkannt werden etwa Breitengrad, Lat, Latitude, Y, Nord",
+     "Zeile 1: Die Kopfzeile nennt keine Spalte für die Breite (Y); erkannt werden etwa Breitengrad, Lat, Latitude, Y, "
+     "Nord",
      {}},
     {"a first row with numbers at X and Y is data, whatever its Name says", "Name;Ort;6,9;50,9;;;;\r\n", {},
      {"Name|Ort|6.9|50.9||||"}, "", {}},
@@ -278,7 +282,8 @@ const Rule kRules[] = {
     {"--encoding cp1252 reads UTF-8 as its bytes", WithHeader("Köln;;1;2;;;;\r\n"),
      {.encoding = TextEncoding::Cp1252}, {"KÃ¶ln||1|2||||"}, "", {}},
     {"--encoding utf-8 on Windows-1252 text", WithHeader("A;;1;2;;;;\r\n\"x\r\nK\xF6ln\";;1;2;;;;\r\n"),
-     {.encoding = TextEncoding::Utf8}, {"A||1|2||||"}, "Zeile 4, Spalte 2: Ungültiges UTF-8 im Feld Name (Byte 0xF6)", {}},
+     {.encoding = TextEncoding::Utf8}, {"A||1|2||||"}, "Zeile 4, Spalte 2: Ungültiges UTF-8 im Feld Name (Byte 0xF6)",
+     {}},
     {"a character Windows-1252 lacks: its line and column, quotes counted",
      WithHeader("\"A\"\"b\";\"c\r\n\"\"d\"\" \xF0\x9F\x98\x80\";1;2;;;;\r\n"), {}, {},
      "Zeile 3, Spalte 7: Zeichen U+1F600 im Feld Bemerkung hat keine Entsprechung in Windows-1252", {}},
@@ -307,8 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadingRules, ::testing::ValuesIn(kRules),
                          [](const auto& info) { return test::NameOf(info.param.edge); });
 
 TEST(TableReading, ReplacedCharactersAreCounted) {
-  const TableRead read =
-      ReadTableBytes(WithHeader("A;\xF0\x9F\x98\x80 \xF0\x9F\x98\x81;1;2;;;;\r\n"), {.unmappable = Unmappable::Replace});
+  const TableRead read = ReadTableBytes(WithHeader("A;\xF0\x9F\x98\x80 \xF0\x9F\x98\x81;1;2;;;;\r\n"),
+                                        {.unmappable = Unmappable::Replace});
   EXPECT_EQ(read.replaced, 2u);
 }
 
@@ -452,7 +457,8 @@ const Written kWritten[] = {
      "Kölner Dom,\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\",6.95803,50.94133,50667,Köln,Domkloster,4,"
      "Dynamic POI,,,6.95803,50.94133\r\n"},
     {"tabs", {.tableDelimiter = '\t'},
-     "\xEF\xBB\xBFName\tBemerkung\tLängengrad\tBreitengrad\tPLZ\tOrt\tStraße\tHausnummer\tHeader\tFeld 7\tFeld 9\tX2\tY2\r\n"
+     "\xEF\xBB\xBFName\tBemerkung\tLängengrad\tBreitengrad\tPLZ\tOrt\tStraße\tHausnummer\tHeader\tFeld 7\tFeld 9\t"
+     "X2\tY2\r\n"
      "Kölner Dom\t\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\"\t6,95803\t50,94133\t50667\tKöln\tDomkloster\t4\t"
      "Dynamic POI\t\t\t6,95803\t50,94133\r\n"},
     {"the old way: Windows-1252 without a mark",

@@ -19,7 +19,8 @@ void ChooseLineEncoding(TextReader& text, InputFile& in, const FormatSettings& s
     case TextEncoding::Unspecified:
       if (InputLooksLikeUtf8(in)) {
         // The front end names the file; this text is for everyone else.
-        notes.Warn(Warning::LooksLikeUtf8, [] { return std::string("Die Eingabe sieht nach UTF-8 aus; --encoding utf-8?"); });
+        notes.Warn(Warning::LooksLikeUtf8,
+                   [] { return std::string("Die Eingabe sieht nach UTF-8 aus; --encoding utf-8?"); });
       }
       break;
     case TextEncoding::Cp1252:

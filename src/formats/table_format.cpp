@@ -460,6 +460,7 @@ void TableReader::FitRow() {
 }
 
 void TableReader::FillRecord(PoiRecord& record) {
+  // By coordinate: X, Y, X2, Y2.
   double values[kCoordCount] = {};
   bool given[kCoordCount] = {};
   bool hasHeader = false;
@@ -489,12 +490,10 @@ void TableReader::FillRecord(PoiRecord& record) {
   }
   if (!hasHeader) record.AssignText(TextField::Header, kDynamicPoiHeader);
   // The header names X and Y, or the table has the CSV's columns.
-  const double x = values[static_cast<std::size_t>(Coord::X)];
-  const double y = values[static_cast<std::size_t>(Coord::Y)];
-  record.SetCoordShown(Coord::X, x);
-  record.SetCoordShown(Coord::Y, y);
-  record.SetCoordShown(Coord::X2, given[static_cast<std::size_t>(Coord::X2)] ? values[static_cast<std::size_t>(Coord::X2)] : x);
-  record.SetCoordShown(Coord::Y2, given[static_cast<std::size_t>(Coord::Y2)] ? values[static_cast<std::size_t>(Coord::Y2)] : y);
+  record.SetCoordShown(Coord::X, values[0]);
+  record.SetCoordShown(Coord::Y, values[1]);
+  record.SetCoordShown(Coord::X2, given[2] ? values[2] : values[0]);
+  record.SetCoordShown(Coord::Y2, given[3] ? values[3] : values[1]);
 }
 
 class TableWriter final : public RecordWriter {
@@ -531,10 +530,10 @@ class TableWriter final : public RecordWriter {
         }
         // X2 and Y2 are mostly copies of X and Y: their text is too.
         const std::size_t c = static_cast<std::size_t>(column.coord);
-        const std::size_t copyOf = c >= 2 ? c - 2 : c;
         const double value = record.coord(column.coord);
-        if (c >= 2 && std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(record.coord(static_cast<Coord>(copyOf)))) {
-          b += numbers_[copyOf];
+        if (c >= 2 && std::bit_cast<std::uint64_t>(value) ==
+                          std::bit_cast<std::uint64_t>(record.coord(static_cast<Coord>(c - 2)))) {
+          b += numbers_[c - 2];
           continue;
         }
         numbers_[c].clear();

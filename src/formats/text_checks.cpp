@@ -20,7 +20,10 @@ std::string FieldText(TextField f) { return std::string("Feld ").append(TextFiel
 std::string ControlText(TextField f, unsigned char c) {
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", c);
-  return FieldText(f).append(" enth\xE4lt das Steuerzeichen ").append(code).append("; es wird unver\xE4ndert geschrieben");
+  return FieldText(f)
+      .append(" enth\xE4lt das Steuerzeichen ")
+      .append(code)
+      .append("; es wird unver\xE4ndert geschrieben");
 }
 
 }  // namespace

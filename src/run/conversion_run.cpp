@@ -148,7 +148,8 @@ void ConversionRun::CheckDegrees() {
     append(text, record_.x());
     text += '/';
     append(text, record_.y());
-    return text.append(" liegt nicht in \xB1" "180\xB0/\xB1" "90\xB0. Ist die Eingabe in Mercator? Dann --input-coords mercator");
+    return text.append(" liegt nicht in \xB1" "180\xB0/\xB1" "90\xB0. ")
+        .append("Ist die Eingabe in Mercator? Dann --input-coords mercator");
   });
 }
 
