@@ -257,7 +257,7 @@ void TableReader::SplitRow() {
   // Unquoted fields are views of the row. Quoted ones are copied without
   // their quotes into cells_, which never needs more room than the row
   // takes, so that the views of it stay valid.
-  if (rowQuoted_) cells_.reserve(row_.size());
+  cells_.reserve(row_.size());
   const char* const begin = row_.data();
   const char* const end = begin + row_.size();
   const char* p = begin;
