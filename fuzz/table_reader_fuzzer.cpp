@@ -1,7 +1,8 @@
 // The table reader over any bytes, with settings that the input chooses,
 // record by record until the end or the first error, as the run reads a
 // file. The records read are written with the table writer in full
-// precision and read back: the same texts, and the doubles bit for bit.
+// precision, with the input's separator and encoding, and read back: the
+// same texts, and the doubles bit for bit.
 
 #include <bit>
 #include <cstdint>
@@ -55,13 +56,17 @@ void CheckRecord(const PoiRecord& r) {
   Check(r.CoordText(Coord::X) != "" && r.CoordText(Coord::Y2) != "", "a coordinate is not shown");
 }
 
-// Writes the records as a table, reads it back and compares.
-void CheckWrittenTable(const std::vector<PoiRecord>& records) {
+// Writes the records as a table, with the separator and encoding of the
+// input's settings, reads it back and compares.
+void CheckWrittenTable(const std::vector<PoiRecord>& records, const FormatSettings& chosen) {
   static poi::fuzz::MemoryFile written("table-out");
   static poi::OutputFile out;
   static poi::InputFile in;
   FormatSettings s;
   s.fullPrecision = true;
+  s.tableDelimiter = chosen.tableDelimiter;
+  // Windows-1252 without a mark may look like UTF-8: it is said so.
+  s.encoding = chosen.encoding == poi::TextEncoding::Cp1252 ? poi::TextEncoding::Cp1252 : poi::TextEncoding::Utf8;
   poi::RunNotes notes;
   out.Create(written.path());
   {
@@ -128,6 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reader.reset();
   in.Close();
   Check(records.size() <= size, "more records than bytes");
-  CheckWrittenTable(records);
+  CheckWrittenTable(records, settings);
   return 0;
 }

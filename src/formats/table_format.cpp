@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -459,41 +460,66 @@ void TableReader::FitRow() {
   fieldStarts_.resize(want, row_.size());
 }
 
+// Whether a text is plain ASCII, eight bytes at a time: most fields of a
+// row with an umlaut somewhere have none and need no decoding.
+bool IsAscii(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t bits = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    bits |= w;
+  }
+  for (; n > 0; --n) bits |= static_cast<unsigned char>(*p++);
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
 void TableReader::FillRecord(PoiRecord& record) {
-  // By coordinate: X, Y, X2, Y2.
-  double values[kCoordCount] = {};
+  // The cells of X, Y, X2 and Y2, in that order; the texts first.
+  std::string_view numbers[kCoordCount];
   bool given[kCoordCount] = {};
   bool hasHeader = false;
-  const CellNumberForm form{separator_ != ',', utf8_};
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const TableColumn& column = columns_[i];
-    if (column.kind == TableColumn::Kind::Text) {
-      hasHeader |= column.text == TextField::Header;
-      std::string_view text = fields_[i];
-      if (utf8_ && !rowAscii_) {
-        const std::uint64_t before = decoder_.replaced();
-        text = Decode(i, decoder_, &column.text);
-        notes_.CountReplaced(decoder_.replaced() - before);
-      }
-      if (rowHasZero_) {
-        record.SetText(column.text, text);
-      } else {
-        record.AssignText(column.text, text);
-      }
-    } else if (column.kind == TableColumn::Kind::Number) {
-      // An empty X2 or Y2 is a copy of X or Y, as in formats without them.
-      if (fields_[i].empty() && (column.coord == Coord::X2 || column.coord == Coord::Y2)) continue;
+    if (column.kind == TableColumn::Kind::Number) {
       const auto c = static_cast<std::size_t>(column.coord);
-      values[c] = ParseCellNumber(fields_[i], form, AxisOf(column.coord));
+      numbers[c] = fields_[i];
       given[c] = true;
+      continue;
+    }
+    if (column.kind != TableColumn::Kind::Text) continue;
+    hasHeader |= column.text == TextField::Header;
+    std::string_view text = fields_[i];
+    if (utf8_ && !rowAscii_ && !IsAscii(text)) {
+      const std::uint64_t before = decoder_.replaced();
+      text = Decode(i, decoder_, &column.text);
+      notes_.CountReplaced(decoder_.replaced() - before);
+    }
+    if (rowHasZero_) {
+      record.SetText(column.text, text);
+    } else {
+      record.AssignText(column.text, text);
     }
   }
   if (!hasHeader) record.AssignText(TextField::Header, kDynamicPoiHeader);
-  // The header names X and Y, or the table has the CSV's columns.
+  // The header names X and Y, or the table has the CSV's columns. An empty
+  // X2 or Y2 is a copy of X or Y, as in formats without them, and so is one
+  // written as the same text.
+  const CellNumberForm form{separator_ != ',', utf8_};
+  double values[kCoordCount];
+  for (std::size_t c = 0; c < kCoordCount; ++c) {
+    const std::size_t copyOf = c >= 2 ? c - 2 : c;
+    if (c >= 2 && (!given[c] || numbers[c].empty() || numbers[c] == numbers[copyOf])) {
+      values[c] = values[copyOf];
+      continue;
+    }
+    values[c] = ParseCellNumber(numbers[c], form, AxisOf(static_cast<Coord>(c)));
+  }
   record.SetCoordShown(Coord::X, values[0]);
   record.SetCoordShown(Coord::Y, values[1]);
-  record.SetCoordShown(Coord::X2, given[2] ? values[2] : values[0]);
-  record.SetCoordShown(Coord::Y2, given[3] ? values[3] : values[1]);
+  record.SetCoordShown(Coord::X2, values[2]);
+  record.SetCoordShown(Coord::Y2, values[3]);
 }
 
 class TableWriter final : public RecordWriter {

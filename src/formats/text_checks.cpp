@@ -46,11 +46,11 @@ bool HasControlOr(std::string_view text, char a, char b) {
   const __m128i del = _mm_set1_epi8(0x7F);
   const __m128i wantA = _mm_set1_epi8(a);
   const __m128i wantB = _mm_set1_epi8(b);
-  auto hits = [&](const char* at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  auto hits = [&](__m128i v) {
     const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v), _mm_cmpeq_epi8(v, del));
     return _mm_movemask_epi8(_mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, wantA), _mm_cmpeq_epi8(v, wantB))));
   };
+  auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
   if (n < 16) {
     // Most texts are short: their bytes, in overlapping pieces, go into one
     // register filled up with letters, for one compare.
@@ -76,15 +76,12 @@ bool HasControlOr(std::string_view text, char a, char b) {
       const auto byte = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
       low = (kLetters << 24) | byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
     }
-    char block[16];
-    std::memcpy(block, &low, 8);
-    std::memcpy(block + 8, &high, 8);
-    return hits(block) != 0;
+    return hits(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low))) != 0;
   }
   for (std::size_t at = 0; at + 16 <= n; at += 16) {
-    if (hits(p + at) != 0) return true;
+    if (hits(load(p + at)) != 0) return true;
   }
-  return hits(p + n - 16) != 0;
+  return hits(load(p + n - 16)) != 0;
 #else
   for (std::size_t i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(p[i]);
