@@ -75,6 +75,49 @@ TEST_P(CsvTexts, WarnExactlyWhereTheLineWillNotReadBack) {
 INSTANTIATE_TEST_SUITE_P(Table, CsvTexts, ::testing::ValuesIn(kCsvTexts),
                          [](const auto& info) { return test::NameOf(info.param.edge); });
 
+// The quick look at a written line sees every byte, wherever the vector
+// blocks and the tail fall: a line is plain with exactly seven commas and
+// no quote or control character.
+TEST(TextChecks, APlainCsvLineHasSevenCommasAndNothingSuspect) {
+  for (std::size_t length = 7; length < 80; ++length) {
+    std::string line(length, 'a');
+    for (std::size_t i = 0; i < 7; ++i) line[i * length / 7] = ',';
+    ASSERT_TRUE(CsvLineIsPlain(line)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      if (line[at] == ',') continue;
+      for (char c : {',', '"', '\x01', '\x1F', '\x7F', '\r'}) {
+        std::string changed = line;
+        changed[at] = c;
+        ASSERT_FALSE(CsvLineIsPlain(changed)) << length << " at " << at << " byte " << int(c);
+      }
+      std::string high = line;
+      high[at] = '\xE4';
+      ASSERT_TRUE(CsvLineIsPlain(high)) << "8-bit text is plain: " << length << " at " << at;
+    }
+    ASSERT_FALSE(CsvLineIsPlain(line.substr(1))) << "six commas: " << length;
+  }
+  EXPECT_FALSE(CsvLineIsPlain(std::string(300 * 16, ','))) << "lane counts beyond 255";
+  std::string many(300 * 16, 'a');
+  for (std::size_t i = 0; i < 7; ++i) many[many.size() - 1 - i * 500] = ',';
+  EXPECT_TRUE(CsvLineIsPlain(many));
+}
+
+TEST(TextChecks, ShortAndLongTextsAreLookedAtWhole) {
+  for (std::size_t length = 1; length < 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text(length, 'x');
+      EXPECT_FALSE(HasControlOr(text, ';', '"'));
+      text[at] = '\x01';
+      EXPECT_TRUE(HasControlOr(text, ';', '"')) << length << " at " << at;
+      text[at] = ';';
+      EXPECT_TRUE(HasControlOr(text, ';', '"')) << length << " at " << at;
+      text[at] = '\xFF';
+      EXPECT_FALSE(HasControlOr(text, ';', '"')) << length << " at " << at;
+    }
+  }
+  EXPECT_FALSE(HasControlOr({}, ';', '"'));
+}
+
 TEST(TextChecks, EachKindIsHeardOnceAndCountedEveryTime) {
   PoiRecord r;
   r.Clear();

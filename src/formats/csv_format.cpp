@@ -27,16 +27,8 @@ std::string_view TakeQuotedName(std::string_view& rest) {
   return name;
 }
 
-// The next field, and whether a comma ended it (rather than the line).
-std::string_view TakeField(std::string_view& rest, bool& allFound) {
-  const char* const before = rest.data();
-  const std::string_view field = TakeCommaField(rest);
-  allFound &= rest.data() != before;
-  return field;
-}
-
-void ReadCoordinate(std::string_view& rest, PoiRecord& record, Coord value, Coord copy, bool& allFound) {
-  std::string_view text = TakeField(rest, allFound);
+void ReadCoordinate(std::string_view& rest, PoiRecord& record, Coord value, Coord copy) {
+  std::string_view text = TakeCommaField(rest);
   double v = ParseCoordinate(text);
   record.SetCoordShown(value, v);
   record.SetCoord(copy, v);
@@ -56,20 +48,20 @@ int ReadCsvRecord(TextReader& in, PoiRecord& record) {
   } else {
     texts.Set(TextField::Name, TakeCommaField(rest));
   }
-  // Six commas after the Name separate the eight fields.
+  // Six commas after the Name separate the eight fields. Once one is
+  // missing, no comma is left: a comma after Street means there was none
+  // missing before it.
   const std::string_view afterName = rest;
-  bool allFound = true;
-  texts.Set(TextField::Remark, TakeField(rest, allFound));
-  ReadCoordinate(rest, record, Coord::X, Coord::X2, allFound);
-  ReadCoordinate(rest, record, Coord::Y, Coord::Y2, allFound);
-  texts.Set(TextField::PostCode, TakeField(rest, allFound));
-  texts.Set(TextField::City, TakeField(rest, allFound));
-  texts.Set(TextField::Street, TakeField(rest, allFound));
+  texts.Set(TextField::Remark, TakeCommaField(rest));
+  ReadCoordinate(rest, record, Coord::X, Coord::X2);
+  ReadCoordinate(rest, record, Coord::Y, Coord::Y2);
+  texts.Set(TextField::PostCode, TakeCommaField(rest));
+  texts.Set(TextField::City, TakeCommaField(rest));
+  const char* const beforeStreet = rest.data();
+  texts.Set(TextField::Street, TakeCommaField(rest));
   // HouseNumber is the whole rest of the line, further commas included.
   texts.Set(TextField::HouseNumber, rest);
-  if (allFound && FindByte(rest.data(), rest.data() + rest.size(), ',') == rest.data() + rest.size()) {
-    return kCsvFieldCount;
-  }
+  if (rest.data() != beforeStreet && std::find(rest.begin(), rest.end(), ',') == rest.end()) return kCsvFieldCount;
   return 2 + static_cast<int>(std::count(afterName.begin(), afterName.end(), ','));
 }
 

@@ -97,33 +97,47 @@ bool CsvLineIsPlain(std::string_view line) {
   std::size_t commas = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i below = _mm_set1_epi8(0x1F);
-  const __m128i del = _mm_set1_epi8(0x7F);
-  const __m128i quote = _mm_set1_epi8(kQuote);
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i zero = _mm_setzero_si128();
-  // Commas are counted per byte lane (a match is -1, subtracted), and the
-  // lanes added up before any of them can pass 255.
-  auto total = [&zero](__m128i lanes) {
-    const __m128i sums = _mm_sad_epu8(lanes, zero);
-    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-  };
-  __m128i lanes = zero;
-  __m128i special = zero;
-  int rounds = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v),
-                                                 _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, quote))));
-    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, comma));
-    if (++rounds == 255) {
-      commas += total(lanes);
-      lanes = zero;
-      rounds = 0;
+  if (n >= 16) {
+    const __m128i below = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i quote = _mm_set1_epi8(kQuote);
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i zero = _mm_setzero_si128();
+    // Commas are counted per byte lane (a match is -1, subtracted), and the
+    // lanes added up before any of them can pass 255.
+    auto total = [&zero](__m128i lanes) {
+      const __m128i sums = _mm_sad_epu8(lanes, zero);
+      return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    };
+    __m128i lanes = zero;
+    __m128i special = zero;
+    auto look = [&](__m128i v, __m128i wanted) {
+      const __m128i controls = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v), _mm_cmpeq_epi8(v, del));
+      special = _mm_or_si128(special, _mm_and_si128(wanted, _mm_or_si128(controls, _mm_cmpeq_epi8(v, quote))));
+      lanes = _mm_sub_epi8(lanes, _mm_and_si128(wanted, _mm_cmpeq_epi8(v, comma)));
+    };
+    const __m128i all = _mm_cmpeq_epi8(zero, zero);
+    int rounds = 0;
+    for (; i + 16 <= n; i += 16) {
+      look(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), all);
+      if (++rounds == 255) {
+        commas += total(lanes);
+        lanes = zero;
+        rounds = 0;
+      }
     }
+    if (i < n) {
+      // The last bytes, in a block flush with the end whose first lanes
+      // were looked at already.
+      alignas(16) static constexpr unsigned char kTail[32] = {0,    0,    0,    0,    0,    0,    0,    0,
+                                                              0,    0,    0,    0,    0,    0,    0,    0,
+                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+      look(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)),
+           _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTail + (n - i))));
+    }
+    return _mm_movemask_epi8(special) == 0 && commas + total(lanes) == 7;
   }
-  if (_mm_movemask_epi8(special) != 0) return false;
-  commas += total(lanes);
 #endif
   for (; i < n; ++i) {
     const auto c = static_cast<unsigned char>(p[i]);
