@@ -126,11 +126,35 @@ TEST(DatRead, OnlyTheFirstByteOfAUnitCounts) {
   for (int i = 0; i < 7; ++i) texts += Units("");
   InputOf in(texts + kBlock8 + Le(1) + Le(2) + Le(3) + Le(4) + kBlock16);
   PoiRecord r;
-  ReadDatRecord(in.file, r);
+  const DatHighUnit high = ReadDatRecord(in.file, r);
   EXPECT_EQ(r.text(TextField::Header), "AB");
   EXPECT_EQ(r.text(TextField::Name), "Name");
   EXPECT_EQ(r.coord(Coord::Y2), 4);
   EXPECT_TRUE(in.file.AtEnd());
+  EXPECT_EQ(high.field, TextField::Header) << "the first unit above 0xFF is reported";
+  EXPECT_EQ(high.unit, 0x0141);
+}
+
+TEST(DatRead, UnitsAboveFFAreFoundAcrossBufferEdges) {
+  // A terminator 00 01 in the Remark: the rest of it becomes the next field.
+  std::string texts = Units("H") + Units("N") + std::string("R\0\0\x01x\0\0\0", 8);
+  for (int i = 0; i < 5; ++i) texts += Units("");
+  const std::string bytes = texts + kBlock8 + Le(1) + Le(2) + Le(3) + Le(4) + kBlock16;
+  const std::size_t sizes[] = {1, 2, 3, 7, InputFile::kDefaultBufferSize};
+  for (std::size_t size : sizes) {
+    test::TempDir dir;
+    test::WriteFile(dir / "in.dat", bytes);
+    InputFile file(size);
+    file.Open(dir / "in.dat");
+    PoiRecord r;
+    const DatHighUnit high = ReadDatRecord(file, r);
+    EXPECT_EQ(high.field, TextField::Remark) << size;
+    EXPECT_EQ(high.unit, 0x0100) << size;
+    EXPECT_EQ(r.text(TextField::HouseNumber), "x") << size;
+  }
+  InputOf plain(Record(kNine, 1, 2, 3, 4));
+  PoiRecord r;
+  EXPECT_EQ(ReadDatRecord(plain.file, r).unit, 0) << "none in 8-bit text";
 }
 
 TEST(DatRead, AZeroFirstByteEndsTheStringAndLaterFieldsShift) {

@@ -537,6 +537,8 @@ TEST_F(Osm, PositionsOutsideTheGlobeAreRefused) {
   const CliResult r = Convert({"in.dat", "out.osm"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
+            "poiconv: Warnung: Datensatz 2: Länge/Breite 1281000.5/6131000.25 liegt nicht in ±180°/±90°. Ist die "
+            "Eingabe in Mercator? Dann --input-coords mercator\n"
             "poiconv: Datensatz 2: Länge/Breite 1281000.5/6131000.25 liegt nicht in ±180°/±90° und ist in OSM "
             "keine Position. Ist die Eingabe in Mercator? Dann --input-coords mercator\n");
   const std::string xml = ReadFile(dir / "out.osm");
