@@ -103,9 +103,10 @@ def measure_row(row, runs, warmup, ctx):
 
 
 def prepare(ctx):
-    """The DAT input, made from the CSV, and the checks that it is whole."""
+    """The DAT and table inputs, made from the CSV, and the checks that they are whole."""
     os.makedirs(os.path.join(ctx.work, "out"), exist_ok=True)
     subprocess.run([ctx.poiconv, ctx.csv, ctx.ref_dat], check=True)
+    subprocess.run([ctx.poiconv, "--to", "table", ctx.csv, ctx.table], check=True)
     back = ctx.out("back.csv")
     subprocess.run([ctx.poiconv, ctx.ref_dat, back], check=True)
     expect_same_file(back, ctx.csv)
@@ -117,19 +118,27 @@ def prepare(ctx):
 
 
 def memory_rows(ctx, args):
-    """poiconv CSV→DAT and GPX→DAT under GNU time: at the main size and at the
-    big one. The big GPX is made from the big CSV first, untimed."""
-    rows = []
-    sizes = [(ctx.records, ctx.csv, ctx.map_input("gpx"))]
+    """poiconv CSV→DAT, GPX→DAT and table→DAT under GNU time: at the main
+    size and at the big one. The big GPX and table are made from the big CSV
+    first, untimed."""
+    big = {}
     if args.big_csv:
-        big_gpx = os.path.join(ctx.work, "big.gpx")
-        subprocess.run([ctx.poiconv, args.big_csv, big_gpx], check=True)
-        sizes.append((args.big_records, args.big_csv, big_gpx))
-    for records, csv, gpx in sizes:
-        for what, source in (("CSV→DAT", csv), ("GPX→DAT", gpx)):
+        big["gpx"] = os.path.join(ctx.work, "big.gpx")
+        subprocess.run([ctx.poiconv, args.big_csv, big["gpx"]], check=True)
+        big["table"] = os.path.join(ctx.work, "big-table.csv")
+        subprocess.run([ctx.poiconv, "--to", "table", args.big_csv, big["table"]], check=True)
+    rows = []
+    for what, options, inputs in [("CSV→DAT", [], [(ctx.records, ctx.csv), (args.big_records, args.big_csv)]),
+                                  ("GPX→DAT", [], [(ctx.records, ctx.map_input("gpx")),
+                                                   (args.big_records, big.get("gpx"))]),
+                                  ("table→DAT", ["--from", "table"],
+                                   [(ctx.records, ctx.table), (args.big_records, big.get("table"))])]:
+        for records, source in inputs:
+            if not source:
+                continue
             out = ctx.out("mem.dat")
             try:
-                peak, status = gnu_time_once([ctx.poiconv, source, out], ctx)
+                peak, status = gnu_time_once([ctx.poiconv] + options + [source, out], ctx)
                 if status != 0:
                     raise CheckFailed(f"exit status {status}")
                 expect_equal("records", dat_record_count(ctx, out), records)
@@ -140,8 +149,8 @@ def memory_rows(ctx, args):
                 os.remove(out)
             shown = f"{rows[-1]['peak_kib']} KiB" if rows[-1]["status"] == "ok" else rows[-1]["note"]
             print(f"   poiconv {what} peak memory at {records} records: {shown}", file=sys.stderr, flush=True)
-    if args.big_csv:
-        os.remove(os.path.join(ctx.work, "big.gpx"))
+    for path in big.values():
+        os.remove(path)
     return rows
 
 
@@ -189,7 +198,8 @@ def main():
         summary = json.load(f)
     ctx = Context(args, summary)
     prepare(ctx)
-    sizes = {k: os.path.getsize(v) for k, v in [("csv", ctx.csv), ("asc", ctx.asc), ("dat", ctx.ref_dat)]}
+    sizes = {k: os.path.getsize(v)
+             for k, v in [("csv", ctx.csv), ("asc", ctx.asc), ("dat", ctx.ref_dat), ("table", ctx.table)]}
 
     # Load the general converters' libraries once, outside the timed runs.
     for argv in (["gpsbabel", "-V"], ["ogr2ogr", "--version"]):

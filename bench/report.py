@@ -32,6 +32,9 @@ MAP_ROWS = [f"{a}_{b}" for e in ("gpx", "kml", "geojson", "geojsons") for a, b i
 SAME_AS_POICONV = {"batch": "csv_dat", "window": "csv_dat"}
 FLOOR_ROWS = ("cp_plain", "cp", "cat")
 TARGET_SPEEDUP = 30.0
+# rows that read or write a spreadsheet table -> what they do with it
+TABLE_ROWS = {"csv_table": "writes", "table_csv": "reads", "table_dat": "reads"}
+TARGET_TABLE_RATE = 1e6
 
 
 def mb(kib):
@@ -141,14 +144,21 @@ class Report:
             if t:
                 out.append(f"| {self.rows[key]['label']} at least 1,000,000 records/s | {fmt_rate(n / t)} "
                            f"| {yes_no(n / t >= 1e6)} |")
+        for key, does in TABLE_ROWS.items():
+            t = self.median(key)
+            if t:
+                rate = n / t
+                out.append(f"| {self.rows[key]['label']}: {does} at least {fmt_rate(TARGET_TABLE_RATE)} records/s "
+                           f"| {fmt_rate(rate)} | {yes_no(rate >= TARGET_TABLE_RATE)} |")
         ok = [m for m in self.d["memory"] if m["status"] == "ok"]
-        for what in ("CSV→DAT", "GPX→DAT"):
-            pair = [m for m in ok if m.get("what", "CSV→DAT") == what]
-            if len(pair) == 2:
-                small, big = pair
-                growth = big["peak_kib"] / small["peak_kib"]
-                out.append(f"| {what}: peak memory at {fmt_n(big['records'])} within 10% of "
-                           f"{fmt_n(small['records'])} | {(growth - 1) * 100:+.1f}% | {yes_no(growth <= 1.10)} |")
+        for what in dict.fromkeys(m.get("what", "CSV→DAT") for m in ok):
+            sizes = [m for m in ok if m.get("what", "CSV→DAT") == what]
+            if len(sizes) != 2:
+                continue
+            small, big = sizes
+            growth = big["peak_kib"] / small["peak_kib"]
+            out.append(f"| {what}: peak memory at {fmt_n(big['records'])} within 10% of {fmt_n(small['records'])} "
+                       f"| {(growth - 1) * 100:+.1f}% | {yes_no(growth <= 1.10)} |")
         if ok:
             top = max(mb(m["peak_kib"]) for m in ok)
             out.append(f"| poiconv peak memory under 20 MB | {top:.2f} MB | {yes_no(top < 20)} |")
@@ -181,7 +191,8 @@ class Report:
             "",
             f"Measured {m['date']} on {m['nproc']} cores (`nproc`), {m['cpu']}, Linux {m['kernel']}. "
             f"Input: {fmt_n(d['records'])} POIs ({fmt_n(d['inside'])} inside the Germany box); "
-            f"CSV {s['csv'] / 1e6:.1f} MB, ASC {s['asc'] / 1e6:.1f} MB, DAT {s['dat'] / 1e6:.1f} MB. "
+            f"CSV {s['csv'] / 1e6:.1f} MB, ASC {s['asc'] / 1e6:.1f} MB, DAT {s['dat'] / 1e6:.1f} MB"
+            + (f", table {s['table'] / 1e6:.1f} MB. " if "table" in s else ". ") +
             f"Median of {d['runs']} runs after one warm-up run; general converters {d['slow_runs']} runs. "
             f"Input files in the page cache.",
             "",
@@ -196,7 +207,7 @@ class Report:
             "read and write, so plain `cp` is shown for comparison. Peak RSS is the highest peak "
             "resident memory of the runs (ru_maxrss, the figure GNU time reports as %M); MB are 10^6 bytes.",
             "",
-            "## Peak memory of poiconv CSV→DAT (GNU time %M)",
+            "## Peak memory of poiconv (GNU time %M)",
             "",
         ] + self.memory() + ["", "## Targets", ""] + self.targets() + [
             "",

@@ -114,6 +114,7 @@ class Context:
         self.records = summary["records"]
         self.inside = summary["inside_germany_box"]
         self.ref_dat = os.path.join(args.work, "pois.dat")
+        self.table = os.path.join(args.work, "pois-table.csv")
         self.asc_plain = os.path.join(args.work, "pois-nocomment.asc")
 
     def out(self, name):
@@ -204,6 +205,15 @@ def define_rows(ctx, args):
     gpx_in = ctx.map_input("gpx")
     row("gpx_kml", "poiconv GPX→KML", [p, gpx_in, o("out.kml")], o("out.kml"), placemarks)
     row("gpx_geojson", "poiconv GPX→GeoJSON", [p, gpx_in, o("out.geojson")], o("out.geojson"), features)
+
+    # The spreadsheet table: written from the CSV, read back to CSV and to
+    # DAT. The table input is what poiconv wrote from the CSV.
+    row("csv_table", "poiconv CSV→table", [p, "--to", "table", ctx.csv, o("out.table")], o("out.table"),
+        lambda f: expect_same_file(f, ctx.table))
+    row("table_csv", "poiconv table→CSV", [p, "--from", "table", ctx.table, o("out.csv")], o("out.csv"),
+        lambda f: expect_same_file(f, ctx.csv))
+    row("table_dat", "poiconv table→DAT", [p, "--from", "table", ctx.table, o("out.dat")], o("out.dat"),
+        lambda f: expect_same_file(f, ctx.ref_dat))
 
     batch = os.path.join(ctx.bin, "poi-converter")
     row("batch", "poi-converter IN OUT, headless batch (CSV→DAT)", [batch, ctx.csv, o("out.dat")],

@@ -44,7 +44,7 @@ SUDO=""
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   cmake ninja-build pkg-config make dpkg-dev zip unzip
-  googletest
+  googletest libosmium2-dev libprotozero-dev
   wine wine64
 )
 missing=()
@@ -81,8 +81,15 @@ debian_source() {
   dir=$(find "$cache/src" -mindepth 1 -maxdepth 1 -type d -name "$name-*" | sort | tail -n 1)
   if [ -z "$dir" ]; then
     ensure_deb_src
-    (cd "$cache/src" && apt-get source -qq "$name" >/dev/null 2>&1) || {
-      echo "apt-get source $name failed" >&2; exit 1; }
+    # The newest version first; a mirror may lack its files, then the others
+    # that it lists.
+    local version
+    for version in "" $(apt-cache showsrc "$name" | sed -n 's/^Version: //p'); do
+      (cd "$cache/src" && apt-get source -qq "$name${version:+=$version}" >/dev/null 2>&1) && break
+      rm -rf "${cache:?}/src/$name"-*
+      version=failed
+    done
+    if [ "$version" = failed ]; then echo "apt-get source $name failed" >&2; exit 1; fi
     dir=$(find "$cache/src" -mindepth 1 -maxdepth 1 -type d -name "$name-*" | sort | tail -n 1)
   fi
   echo "$dir"
@@ -148,6 +155,58 @@ Libs: -L\${prefix}/lib -lyajl
 EOF
 }
 
+# zlib and bzip2: their few sources compiled directly.
+compile_into() {
+  local lib=$1 src=$2
+  shift 2
+  local b=$cache/build/$lib c
+  mkdir -p "$b/obj" "$prefix/lib" "$prefix/include"
+  for c in "$@"; do
+    "$host-gcc-posix" -O2 -w -DNDEBUG "${cflags[@]}" -I"$src" -c "$src/$c.c" -o "$b/obj/$c.o"
+  done
+  rm -f "$prefix/lib/lib$lib.a"
+  "$host-ar" rcs "$prefix/lib/lib$lib.a" "$b"/obj/*.o
+}
+
+build_zlib() {
+  local src cflags=()
+  src=$(debian_source zlib)
+  compile_into z "$src" adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+    inftrees trees uncompr zutil
+  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+}
+
+# bzlib.h declares pointers to functions in a DLL unless BZ_EXPORT is set;
+# a static library has no DLL, so the installed header sets it.
+build_bzip2() {
+  local src cflags=(-DBZ_EXPORT)
+  src=$(debian_source bzip2)
+  compile_into bz2 "$src" blocksort huffman crctable randtable compress decompress bzlib
+  { printf '#ifndef BZ_EXPORT\n#define BZ_EXPORT\n#endif\n'; cat "$src/bzlib.h"; } >"$prefix/include/bzlib.h"
+}
+
+# expat's users look for it in a DLL unless XML_STATIC is set: the
+# installed header sets it.
+build_expat() {
+  local src
+  src=$(debian_source expat)
+  cross_cmake -S "$src/expat" -B "$cache/build/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
+    -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF
+  # Debian's patches test `XML_DTD == 1`, as its autotools build defines it.
+  sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$cache/build/expat/expat_config.h"
+  cmake --build "$cache/build/expat" -j "$jobs" >/dev/null
+  cmake --install "$cache/build/expat" >/dev/null
+  sed -i '0,/^#if ! defined(XML_STATIC)/s//#ifndef XML_STATIC\n#  define XML_STATIC\n#endif\n&/' \
+    "$prefix/include/expat_external.h"
+}
+
+# protozero and libosmium are headers only, the same on every platform:
+# those of Debian's -dev packages are used as they are.
+build_osmium_headers() {
+  rm -rf "$prefix/include/protozero" "$prefix/include/osmium"
+  cp -r /usr/include/protozero /usr/include/osmium "$prefix/include/"
+}
+
 # GoogleTest from the sources that Debian's googletest package puts in
 # /usr/src/googletest.
 build_googletest() {
@@ -156,7 +215,7 @@ build_googletest() {
   cmake --install "$cache/build/googletest" >/dev/null
 }
 
-libraries=(libxml2 yajl googletest)
+libraries=(libxml2 yajl zlib bzip2 expat osmium_headers googletest)
 
 for lib in "${libraries[@]}"; do
   stamp="$cache/stamps/$lib-$(declare -f "build_$lib" | sha1sum | cut -c1-12)"

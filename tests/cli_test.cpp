@@ -37,7 +37,11 @@ class Cli : public ::testing::Test {
 TEST_F(Cli, ConvertsByTheTypesOfThePathsSilently) {
   CliResult r = RunCliIn(dir, {"pois.csv", "out.dat"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "") << "no summary unless asked for or on a terminal";
+  // The golden CSV holds lines of ten and of six fields on purpose: the
+  // first of them is named, and no summary follows unless asked for or on
+  // a terminal.
+  EXPECT_EQ(r.err, "poiconv: Warnung: Datensatz 4, Zeile 4: Die Zeile hat 10 statt 8 Felder; die Hausnummer nimmt "
+                   "den Rest der Zeile auf\n");
   EXPECT_TRUE(test::SameBytes(Golden("csv~dat.dat"), ReadFile(dir / "out.dat")));
 
   r = RunCliIn(dir, {"pois.asc", "OUT.Csv"});
@@ -75,9 +79,12 @@ TEST_F(Cli, SummaryCountsReadDroppedAndWritten) {
     const char* err;
   } cases[] = {
       {{"--progress", "--region", "germany", "pois.csv", "out.dat"}, false,
-       "poiconv: 9 Datensätze gelesen, 4 gefiltert, 5 geschrieben\n"},
+       "poiconv: Warnung: Datensatz 4, Zeile 4: Die Zeile hat 10 statt 8 Felder; die Hausnummer nimmt den Rest der "
+       "Zeile auf\n"
+       "poiconv: 9 Datensätze gelesen, 4 gefiltert, 5 geschrieben, 2 Warnungen\n"},
       {{"pois.asc", "out.dat"}, true, "poiconv: 5 Datensätze gelesen, 0 gefiltert, 5 geschrieben\n"},
-      {{"--show", "--progress", "pois.dat"}, false, ""},
+      {{"--show", "--progress", "pois.dat"}, false,
+       "poiconv: Warnung: Datensatz 2: Feld Header enthält die Einheit 0x0154; nur ihr unteres Byte wird gelesen\n"},
   };
   for (const Case& c : cases) {
     CliResult r = RunCliIn(dir, c.args, c.terminal);
@@ -113,6 +120,12 @@ TEST_F(Cli, UsageErrorsNameTheProblem) {
        "poiconv: ungültiger Wert für --unmappable: 'drop' (erlaubt: error, replace, translit)"},
       {{"--region", "europe", "a.csv", "b.dat"}, "poiconv: ungültiger Wert für --region: 'europe' (erlaubt: all, germany)"},
       {{"--separator", ",", "a.csv", "b.asc"}, "poiconv: ungültiger Wert für --separator: ',' (erlaubt: ';', '/')"},
+      {{"--encoding", "latin1", "a.csv", "b.asc"},
+       "poiconv: ungültiger Wert für --encoding: 'latin1' (erlaubt: utf-8, cp1252)"},
+      {{"--delimiter", "|", "a.csv", "b.asc"}, "poiconv: ungültiger Wert für --delimiter: '|' (erlaubt: ';', ',', tab)"},
+      {{"--precision", "9", "a.csv", "b.asc"}, "poiconv: ungültiger Wert für --precision: '9' (erlaubt: text, full)"},
+      {{"--strict=yes", "a.csv", "b.dat"}, "poiconv: Option --strict erwartet keinen Wert"},
+      {{"in.table", "out.dat"}, "poiconv: falscher Inputfilename in.table"},
       {{"a.csv", "--to"}, "poiconv: Option --to erwartet einen Wert"},
       {{"--progress=yes", "a.csv", "b.dat"}, "poiconv: Option --progress erwartet keinen Wert"},
       {{"in.txt", "out.dat"}, "poiconv: falscher Inputfilename in.txt"},

@@ -32,6 +32,8 @@ struct ReadCase {
   std::string line;
   CsvFields fields;
   const char* edge;
+  // The fields the line held: other than eight, they have shifted.
+  int count = 8;
 };
 
 class CsvRead : public ::testing::TestWithParam<ReadCase> {};
@@ -40,7 +42,7 @@ TEST_P(CsvRead, FillsTheRecord) {
   const ReadCase& c = GetParam();
   InputOf in(c.line + "\r\n");
   PoiRecord r;
-  ReadCsvRecord(in.text, r);
+  EXPECT_EQ(ReadCsvRecord(in.text, r), c.count) << c.edge;
   EXPECT_EQ(FieldsOf(r), c.fields) << c.edge;
   EXPECT_EQ(r.text(TextField::Header), "Dynamic POI");
   EXPECT_EQ(r.coord(Coord::X2), r.coord(Coord::X));
@@ -71,11 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"\"\",R,1,2,P,C,S,H", {"", "R", "1.00000", "2.00000", "P", "C", "S", "H"}, "empty quoted name"},
         ReadCase{"N,R,1,2,P,C,S,H,extra,more",
                  {"N", "R", "1.00000", "2.00000", "P", "C", "S", "H,extra,more"},
-                 "more than seven commas: the rest goes to HouseNumber"},
-        ReadCase{"N,R,1,2,P,C,S", {"N", "R", "1.00000", "2.00000", "P", "C", "", "S"}, "six commas"},
-        ReadCase{"N,R,1,2,P,C", {"N", "R", "1.00000", "2.00000", "P", "", "", "C"}, "five commas"},
-        ReadCase{"N,R,1,2,P", {"N", "R", "1.00000", "2.00000", "", "", "", "P"}, "four commas"},
-        ReadCase{"N,R,1,2,", {"N", "R", "1.00000", "2.00000", "", "", "", ""}, "four commas, nothing after"},
+                 "more than seven commas: the rest goes to HouseNumber", 10},
+        ReadCase{"N,R,1,2,P,C,S", {"N", "R", "1.00000", "2.00000", "P", "C", "", "S"}, "six commas", 7},
+        ReadCase{"N,R,1,2,P,C", {"N", "R", "1.00000", "2.00000", "P", "", "", "C"}, "five commas", 6},
+        ReadCase{"N,R,1,2,P", {"N", "R", "1.00000", "2.00000", "", "", "", "P"}, "four commas", 5},
+        ReadCase{"N,R,1,2,", {"N", "R", "1.00000", "2.00000", "", "", "", ""}, "four commas, nothing after", 5},
         ReadCase{" N , R , 1.5 , -2.5 , P , C , S , H ",
                  {" N ", " R ", "1.50000", "-2.50000", " P ", " C ", " S ", " H "},
                  "blanks stay part of the texts and are allowed round numbers"},

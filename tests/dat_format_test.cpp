@@ -126,11 +126,74 @@ TEST(DatRead, OnlyTheFirstByteOfAUnitCounts) {
   for (int i = 0; i < 7; ++i) texts += Units("");
   InputOf in(texts + kBlock8 + Le(1) + Le(2) + Le(3) + Le(4) + kBlock16);
   PoiRecord r;
-  ReadDatRecord(in.file, r);
+  const DatHighUnit high = ReadDatRecord(in.file, r);
   EXPECT_EQ(r.text(TextField::Header), "AB");
   EXPECT_EQ(r.text(TextField::Name), "Name");
   EXPECT_EQ(r.coord(Coord::Y2), 4);
   EXPECT_TRUE(in.file.AtEnd());
+  EXPECT_EQ(high.field, TextField::Header) << "the first unit above 0xFF is reported";
+  EXPECT_EQ(high.unit, 0x0141);
+}
+
+TEST(DatRead, UnitsAboveFFAreFoundAcrossBufferEdges) {
+  // A terminator 00 01 in the Remark: the rest of it becomes the next field.
+  std::string texts = Units("H") + Units("N") + std::string("R\0\0\x01x\0\0\0", 8);
+  for (int i = 0; i < 5; ++i) texts += Units("");
+  const std::string bytes = texts + kBlock8 + Le(1) + Le(2) + Le(3) + Le(4) + kBlock16;
+  const std::size_t sizes[] = {1, 2, 3, 7, InputFile::kDefaultBufferSize};
+  for (std::size_t size : sizes) {
+    test::TempDir dir;
+    test::WriteFile(dir / "in.dat", bytes);
+    InputFile file(size);
+    file.Open(dir / "in.dat");
+    PoiRecord r;
+    const DatHighUnit high = ReadDatRecord(file, r);
+    EXPECT_EQ(high.field, TextField::Remark) << size;
+    EXPECT_EQ(high.unit, 0x0100) << size;
+    EXPECT_EQ(r.text(TextField::HouseNumber), "x") << size;
+  }
+  InputOf plain(Record(kNine, 1, 2, 3, 4));
+  PoiRecord r;
+  EXPECT_EQ(ReadDatRecord(plain.file, r).unit, 0) << "none in 8-bit text";
+}
+
+TEST(DatRead, UnitsAboveFFInLongTexts) {
+  // Texts long enough to be read in blocks of eight units: the first unit
+  // above 0xFF is found wherever it stands, and a second byte after the
+  // terminator belongs to the next field, not to this one.
+  struct Case {
+    const char* what;
+    std::string header;  // the Header's units, terminator included
+    TextField field;
+    std::uint16_t unit;
+  };
+  auto units = [](std::string_view text) {
+    std::string out;
+    for (char c : text) out += std::string{c, '\0'};
+    return out;
+  };
+  const Case cases[] = {
+      {"none in twenty units", units("abcdefghijklmnopqrst") + std::string(2, '\0'), TextField::Header, 0},
+      {"the fourth of twenty", units("abc") + std::string("d\x01", 2) + units("efghijklmnopqrst") + std::string(2, '\0'),
+       TextField::Header, 0x0164},
+      {"the nineteenth of twenty", units("abcdefghijklmnopqr") + std::string("s\x02", 2) + units("t") +
+       std::string(2, '\0'), TextField::Header, 0x0273},
+      {"after the terminator, in the same block: the Name's",
+       units("abcdefghij") + std::string(2, '\0') + std::string("N\x03", 2), TextField::Name, 0x034E},
+  };
+  for (const Case& c : cases) {
+    std::string texts = c.header;
+    // The Name, already begun by the last case, ends here.
+    texts += std::string(2, '\0');
+    for (int i = 0; i < 7; ++i) texts += Units("");
+    InputOf in(texts + kBlock8 + Le(1) + Le(2) + Le(3) + Le(4) + kBlock16);
+    PoiRecord r;
+    const DatHighUnit high = ReadDatRecord(in.file, r);
+    EXPECT_EQ(high.unit, c.unit) << c.what;
+    if (c.unit != 0) EXPECT_EQ(high.field, c.field) << c.what;
+    EXPECT_EQ(r.text(TextField::Header).size(), c.what[0] == 'a' ? 10U : 20U) << c.what;
+    if (c.what[0] == 'a') EXPECT_EQ(r.text(TextField::Name), "N") << c.what;
+  }
 }
 
 TEST(DatRead, AZeroFirstByteEndsTheStringAndLaterFieldsShift) {

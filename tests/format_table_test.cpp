@@ -42,11 +42,23 @@ TEST(FormatTable, EveryFormatHasAUniqueNameAndAWayIn) {
   for (const FileFormat& f : FileFormats()) {
     EXPECT_EQ(FormatNamed(f.key), &f) << f.key;
     EXPECT_TRUE(f.canRead() || f.canWrite()) << f.key;
-    EXPECT_TRUE(!f.typeKey.empty() || !f.endings.empty()) << f.key << " cannot be chosen by a path";
+    // A table is a .csv file to spreadsheets, and .csv stays our CSV: the
+    // table is chosen by its name alone.
+    if (f.key != "table") {
+      EXPECT_TRUE(!f.typeKey.empty() || !f.endings.empty()) << f.key << " cannot be chosen by a path";
+    }
     for (std::string_view ending : f.endings) {
       EXPECT_EQ(FormatOfPath("x" + std::string(ending)), &f) << ending;
     }
   }
+}
+
+TEST(FormatTable, TheTableIsNeverChosenByAPath) {
+  for (const char* path : {"list.csv", "list.table", "list.txt", "list.tsv"}) {
+    const FileFormat* f = FormatOfPath(path);
+    EXPECT_TRUE(f == nullptr || f->key != "table") << path;
+  }
+  EXPECT_EQ(KeyOf(FormatOfPath("list.csv")), "csv");
 }
 
 TEST(FormatTable, NameListsFollowTheTable) {

@@ -39,7 +39,7 @@ std::string Outcome(FakeHost& host) {
   return "";
 }
 
-std::string FormatName(const FileFormat* f) { return std::string(f->typeKey); }
+std::string FormatName(const FileFormat* f) { return std::string(f->typeKey.empty() ? f->key : f->typeKey); }
 
 std::string CsvLines(int count, int badAt = 0) {
   std::string out;
@@ -204,7 +204,8 @@ TEST_P(DiskFullTest, SaysSoAndTheNextRunWithRoomWorks) {
 INSTANTIATE_TEST_SUITE_P(EveryWriter, DiskFullTest,
                          ::testing::Values(DiskFull{FormatNamed("csv"), 3}, DiskFull{FormatNamed("dat"), 3},
                                            DiskFull{FormatNamed("asc"), 3}, DiskFull{FormatNamed("csv"), 20000},
-                                           DiskFull{FormatNamed("dat"), 20000}, DiskFull{FormatNamed("asc"), 20000}),
+                                           DiskFull{FormatNamed("dat"), 20000}, DiskFull{FormatNamed("asc"), 20000},
+                                           DiskFull{FormatNamed("table"), 3}, DiskFull{FormatNamed("table"), 20000}),
                          [](const auto& info) {
                            return FormatName(info.param.output) + "_" + std::to_string(info.param.records);
                          });
@@ -251,7 +252,8 @@ TEST_P(FailureHalfway, OutputHoldsEveryRecordBefore) {
 INSTANTIATE_TEST_SUITE_P(EveryWriter, FailureHalfway,
                          ::testing::Values(FailureAt{FormatNamed("csv"), 5}, FailureAt{FormatNamed("dat"), 5},
                                            FailureAt{FormatNamed("asc"), 5}, FailureAt{FormatNamed("csv"), 20000},
-                                           FailureAt{FormatNamed("dat"), 20000}, FailureAt{FormatNamed("asc"), 20000}),
+                                           FailureAt{FormatNamed("dat"), 20000}, FailureAt{FormatNamed("asc"), 20000},
+                                           FailureAt{FormatNamed("table"), 5}, FailureAt{FormatNamed("table"), 20000}),
                          [](const auto& info) {
                            return FormatName(info.param.output) + "_record_" + std::to_string(info.param.badRecord);
                          });
@@ -303,6 +305,10 @@ const CutInput kCutInputs[] = {
      DatRecord("Dom") + Units("Dynamic POI") + std::string("T\0o\0", 4), "", kDatFirst + "To,,0.00000,0.00000,,,,\r\n"},
     {"DAT cut in the middle of a unit", FormatNamed("dat"),
      DatRecord("Dom") + Units("Dynamic POI") + std::string("T\0o", 3), "", kDatFirst + "To,,0.00000,0.00000,,,,\r\n"},
+    {"table cut in a quoted field", FormatNamed("table"), "Name;Lon;Lat\r\nA;1;2\r\n\"B;3;4",
+     "Ein Feld in Anf\xC3\xBChrungszeichen ist bis zum Ende der Datei nicht geschlossen", "A,,1.00000,2.00000,,,,\r\n"},
+    {"table cut in its last row", FormatNamed("table"), "Name;Lon;Lat\r\nA;1;2\r\nB;3;4.", "",
+     "A,,1.00000,2.00000,,,,\r\nB,,3.00000,4.00000,,,,\r\n"},
     {"DAT cut in X", FormatNamed("dat"), DatRecord("Dom") + DatRecord("Tor").substr(0, 2 * 12 + 2 * 4 + 7 * 4 + 8 + 4),
      "", kDatFirst + "Tor,t,0.00000,0.00000,t,t,t,t\r\n"},
 };

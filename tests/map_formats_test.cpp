@@ -96,7 +96,10 @@ TEST(MapFormats, PositionsOutsideTheEarth) {
     r = test::RunCliIn(dir, {"in.csv", out});
     EXPECT_EQ(r.status, 1) << out;
     const std::string format = std::string(out).substr(4) == "gpx" ? "GPX" : "KML";
-    EXPECT_EQ(r.err, "poiconv: Datensatz 2, Zeile 2: Länge/Breite 1111951.7/6439076.7 liegt nicht in ±180°/±90° und "
+    // The warning that every output gets, then the error of these formats.
+    EXPECT_EQ(r.err, "poiconv: Warnung: Datensatz 2, Zeile 2: Länge/Breite 1111951.7/6439076.7 liegt nicht in "
+                     "±180°/±90°. Ist die Eingabe in Mercator? Dann --input-coords mercator\n"
+                     "poiconv: Datensatz 2, Zeile 2: Länge/Breite 1111951.7/6439076.7 liegt nicht in ±180°/±90° und "
                      "ist in " + format + " keine Position. Ist die Eingabe in Mercator? Dann --input-coords mercator\n");
     // The record before it, in a complete document.
     r = test::RunCliIn(dir, {out, "back.csv"});

@@ -307,19 +307,31 @@ TEST_F(Osm, AreasBecomePointsInside) {
   }
 }
 
+// The variable that names the temporary folder, and setting it ("" removes
+// it): GetTempPathW reads TMP first.
+#ifdef _WIN32
+constexpr const char* kTempVariable = "TMP";
+void SetVariable(const char* name, const std::string& value) { ::_putenv_s(name, value.c_str()); }
+#else
+constexpr const char* kTempVariable = "TMPDIR";
+void SetVariable(const char* name, const std::string& value) {
+  if (value.empty()) {
+    ::unsetenv(name);
+  } else {
+    ::setenv(name, value.c_str(), 1);
+  }
+}
+#endif
+
 TEST_F(Osm, AreasLeaveNoScratchFilesBehind) {
   const TempDir tmp;
-  const std::string before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  const std::string before = std::getenv(kTempVariable) ? std::getenv(kTempVariable) : "";
+  SetVariable(kTempVariable, test::Utf8Of(tmp.path()));
   WriteFile(dir / "in.osm", kAreas);
   WriteFile(dir / "bad.osm", kAreas.substr(0, kAreas.find("<way id='200'>")) + "<way id='200'><nd");
   const CliResult good = Convert({"--osm-areas", "in.osm", "out.csv"});
   const CliResult bad = Convert({"--osm-areas", "bad.osm", "out.csv"});
-  if (before.empty()) {
-    ::unsetenv("TMPDIR");
-  } else {
-    ::setenv("TMPDIR", before.c_str(), 1);
-  }
+  SetVariable(kTempVariable, before);
   EXPECT_EQ(good.status, 0) << good.err;
   EXPECT_EQ(bad.status, 1);
   EXPECT_TRUE(test::fs::is_empty(tmp.path()));
@@ -388,6 +400,9 @@ TEST_F(Osm, CutPbfEndsTheRunAfterThePoisBeforeIt) {
 }
 
 TEST_F(Osm, CompressedXmlIsReadButNotWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "makes its files with gzip and bzip2 through a POSIX shell";
+#else
   WriteFile(dir / "in.osm", kMixedNodes);
   ASSERT_EQ(std::system(("gzip -c " + test::Quote(dir / "in.osm") + " > " + test::Quote(dir / "in.osm.gz")).c_str()), 0);
   ASSERT_EQ(std::system(("bzip2 -c " + test::Quote(dir / "in.osm") + " > " + test::Quote(dir / "in.dat")).c_str()), 0);
@@ -400,6 +415,7 @@ TEST_F(Osm, CompressedXmlIsReadButNotWritten) {
   const CliResult r = Convert({"in.osm", "out.osm.bz2"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "poiconv: OSM wird als .osm oder .osm.pbf geschrieben, nicht komprimiert\n");
+#endif
 }
 
 TEST_F(Osm, EmptyAndMissingFiles) {
@@ -521,6 +537,8 @@ TEST_F(Osm, PositionsOutsideTheGlobeAreRefused) {
   const CliResult r = Convert({"in.dat", "out.osm"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
+            "poiconv: Warnung: Datensatz 2: Länge/Breite 1281000.5/6131000.25 liegt nicht in ±180°/±90°. Ist die "
+            "Eingabe in Mercator? Dann --input-coords mercator\n"
             "poiconv: Datensatz 2: Länge/Breite 1281000.5/6131000.25 liegt nicht in ±180°/±90° und ist in OSM "
             "keine Position. Ist die Eingabe in Mercator? Dann --input-coords mercator\n");
   const std::string xml = ReadFile(dir / "out.osm");
@@ -541,6 +559,7 @@ TEST_F(Osm, TextsUpTo1024BytesOfUtf8) {
 }
 
 TEST_F(Osm, WriteErrorsAreReported) {
+  if (!test::fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   WriteFile(dir / "in.osm", kMixedNodes);
   const CliResult r = Convert({"--to", "osm", "in.osm", "/dev/full"});
   EXPECT_EQ(r.status, 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fake_host.h"
+#include "poi/errors.h"
 #include "test_util.h"
 
 namespace poi {
@@ -52,6 +53,41 @@ TEST(Scale, A200MegabyteLineWithoutLineEndIsReadInMemoryProportionalToIt) {
   // copies, and a fourth while the reader's buffer grows.
   const std::size_t grown = PeakResidentBytes() - before;
   EXPECT_LT(grown, 4 * kLineBytes + 64 * kMiB) << "peak grew by " << grown / kMiB << " MiB";
+}
+
+// The JSON reader takes strings up to 16 MiB, escapes counted as written,
+// and ends with its message at one byte more, after the records before.
+TEST(Scale, JsonStringsUpTo16MebibytesAndNotOneByteMore) {
+  TempDir dir;
+  const std::string before =
+      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[1,2]},\"properties\":{\"name\":\"A\"}}\n";
+  auto feature = [](std::size_t plain) {
+    return "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[3,4]},\"properties\":{\"name\":\"" +
+           std::string(plain, 'x') + "\\n\"}}\n";
+  };
+  for (std::size_t plain : {16 * kMiB - 2, 16 * kMiB - 1}) {
+    test::WriteFile(dir / "in.geojsonl", before + feature(plain));
+    FakeHost host;
+    host.settings.inputPath = dir / "in.geojsonl";
+    host.settings.inputFormat = FormatNamed("geojsonseq");
+    host.settings.outputPath = dir / "out.dat";
+    host.settings.outputFormat = FormatNamed("dat");
+    std::string error;
+    try {
+      host.run.Start();
+    } catch (const PoiError& e) {
+      error = test::U8(e.what());
+    }
+    if (plain + 2 <= 16 * kMiB) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(host.run.state().RecordCount, 2);
+      EXPECT_EQ(host.run.record().text(TextField::Name).size(), plain + 1) << "the escape is one character";
+    } else {
+      EXPECT_EQ(error, "Eine JSON-Zeichenkette ist länger als 16 MiB");
+      EXPECT_EQ(host.run.failedRecord(), 2);
+      EXPECT_EQ(host.run.state().RecordCount, 1) << "the record before reached the output";
+    }
+  }
 }
 
 }  // namespace

@@ -41,16 +41,21 @@ RunSettings SettingsFrom(const CliOptions& o) {
   return s;
 }
 
-void PrintFailure(std::ostream& err, const ConversionRun& run, const std::exception& e) {
+void PrintFailure(std::ostream& err, const ConversionRun& run, const std::exception& e, const RunSettings& settings) {
   err << kProgram << ": ";
   if (auto io = dynamic_cast<const IoError*>(&e); io && !io->path().empty()) err << io->path() << ": ";
   if (run.failedRecord() > 0) {
     err << "Datensatz " << run.failedRecord();
-    if (run.failedLine() > 0) err << ", Zeile " << run.failedLine();
-    if (auto enc = dynamic_cast<const EncodingError*>(&e); enc && enc->column() > 0) {
-      err << ", Spalte " << enc->column();
-    }
+    // A character's own line, where a record spans lines.
+    auto enc = dynamic_cast<const EncodingError*>(&e);
+    const std::uint64_t line = enc && enc->line() > 0 ? enc->line() : run.failedLine();
+    if (line > 0) err << ", Zeile " << line;
+    if (enc && enc->column() > 0) err << ", Spalte " << enc->column();
     err << ": ";
+  }
+  if (auto warning = dynamic_cast<const WarningError*>(&e)) {
+    err << WarningText(warning->kind(), e.what(), settings.inputPath) << '\n';
+    return;
   }
   err << Cp1252ToUtf8(e.what()) << '\n';
 }
@@ -62,6 +67,7 @@ void PrintSummary(std::ostream& err, const ConversionRun& run) {
   const RunNotes& notes = run.notes();
   if (notes.skipped() > 0) err << ", " << notes.skipped() << " \xC3\xBC" "bersprungen";
   if (notes.replaced() > 0) err << ", " << notes.replaced() << " Zeichen ersetzt";
+  if (notes.warnings() > 0) err << ", " << notes.warnings() << (notes.warnings() == 1 ? " Warnung" : " Warnungen");
   err << '\n';
 }
 
@@ -95,12 +101,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   CliHost host(settings, out, err, progress);
   ConversionRun run(host);
   host.Attach(run);
+  run.SetWarningSink(&host);
   try {
     run.Start();
   } catch (const std::exception& e) {
     host.FinishProgress();
     out.flush();
-    PrintFailure(err, run, e);
+    PrintFailure(err, run, e, settings);
     return kExitFailed;
   }
   out.flush();

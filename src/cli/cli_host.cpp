@@ -42,6 +42,11 @@ bool Shown(const ShownField& f, const FileFormat& input) {
 
 }  // namespace
 
+std::string WarningText(Warning kind, std::string_view text, const std::string& inputPath) {
+  if (kind != Warning::LooksLikeUtf8) return Cp1252ToUtf8(text);
+  return (inputPath == "-" ? std::string("stdin") : inputPath) + " sieht nach UTF-8 aus; --encoding utf-8?";
+}
+
 CliHost::CliHost(RunSettings settings, std::ostream& out, std::ostream& err, bool progress)
     : settings_(std::move(settings)), out_(out), err_(err), progress_(progress) {}
 
@@ -73,6 +78,21 @@ void CliHost::WaitForMessages() {
 void CliHost::ShowMessage(std::string_view text) {
   FinishProgress();
   err_ << "poiconv: " << Cp1252ToUtf8(text) << '\n';
+}
+
+void CliHost::FirstWarning(Warning kind, std::string_view text) {
+  FinishProgress();
+  err_ << "poiconv: ";
+  if (kind == Warning::LooksLikeUtf8) {
+    err_ << "Hinweis: " << WarningText(kind, text, settings_.inputPath) << '\n';
+    return;
+  }
+  err_ << "Warnung: ";
+  const std::int64_t record = run_ ? run_->currentRecord() : 0;
+  const std::uint64_t line = run_ ? run_->currentLine() : 0;
+  if (record > 0) err_ << "Datensatz " << record << (line > 0 ? ", " : ": ");
+  if (line > 0) err_ << "Zeile " << line << ": ";
+  err_ << WarningText(kind, text, settings_.inputPath) << '\n';
 }
 
 void CliHost::FinishProgress() {

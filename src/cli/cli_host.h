@@ -5,13 +5,19 @@
 #include <chrono>
 #include <cstdint>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "run/conversion_run.h"
 #include "run/run_host.h"
 
 namespace poi {
 
-class CliHost : public RunHost {
+// The text of a warning as poiconv shows it, UTF-8: the core's text, or for
+// an input that looks like UTF-8 the file's name with the hint.
+std::string WarningText(Warning kind, std::string_view text, const std::string& inputPath);
+
+class CliHost : public RunHost, public WarningSink {
  public:
   CliHost(RunSettings settings, std::ostream& out, std::ostream& err, bool progress);
 
@@ -28,6 +34,8 @@ class CliHost : public RunHost {
   // Nobody waits at a terminal: every record is followed by "Weiter".
   void WaitForMessages() override;
   void ShowMessage(std::string_view text) override;
+  // On stderr, with the record and the line where it arose.
+  void FirstWarning(Warning kind, std::string_view text) override;
 
   // Ends the progress line, if one was written.
   void FinishProgress();

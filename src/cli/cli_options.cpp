@@ -50,6 +50,9 @@ constexpr Choice<RegionFilter> kRegions[] = {{"all", RegionFilter::All}, {"germa
 constexpr Choice<char> kSeparators[] = {{";", ';'}, {"/", '/'}};
 constexpr Choice<Unmappable> kUnmappable[] = {
     {"error", Unmappable::Error}, {"replace", Unmappable::Replace}, {"translit", Unmappable::Translit}};
+constexpr Choice<TextEncoding> kEncodings[] = {{"utf-8", TextEncoding::Utf8}, {"cp1252", TextEncoding::Cp1252}};
+constexpr Choice<char> kDelimiters[] = {{";", ';'}, {",", ','}, {"tab", '\t'}};
+constexpr Choice<bool> kPrecisions[] = {{"text", false}, {"full", true}};
 constexpr Choice<unsigned> kGpxPoints[] = {
     {"wpt", kGpxWaypoints}, {"rtept", kGpxRoutePoints}, {"trkpt", kGpxTrackPoints}};
 
@@ -118,6 +121,24 @@ constexpr OptionSpec kOptions[] = {
      }},
     {"--osm-areas", "", "", "auch geschlossene OSM-Wege und Multipolygone, als Punkt in der Fl\xC3\xA4" "che",
      [](CliOptions& o, std::string_view, std::string_view) { o.settings.osmAreas = true; }},
+    {"--encoding", "", "utf-8|cp1252",
+     "Zeichensatz von CSV, ASC und table (Vorgabe: cp1252; table: erkannt, geschrieben utf-8)",
+     [](CliOptions& o, std::string_view n, std::string_view v) {
+       o.settings.encoding = Choose(n, v, kEncodings, "utf-8, cp1252");
+     }},
+    {"--delimiter", "", "';'|','|tab", "Trennzeichen von table (Vorgabe: erkannt; geschrieben ';')",
+     [](CliOptions& o, std::string_view n, std::string_view v) {
+       o.settings.tableDelimiter = Choose(n, v, kDelimiters, "';', ',', tab");
+     }},
+    {"--precision", "", "text|full",
+     "Koordinaten in table: wie die Textform oder mit allen Stellen, bitgenau (Vorgabe: text)",
+     [](CliOptions& o, std::string_view n, std::string_view v) {
+       o.settings.fullPrecision = Choose(n, v, kPrecisions, "text, full");
+     }},
+    {"--lenient", "", "", "table: Zeilen mit zu wenigen oder zu vielen Feldern auff\xC3\xBCllen oder k\xC3\xBCrzen",
+     [](CliOptions& o, std::string_view, std::string_view) { o.settings.lenient = true; }},
+    {"--strict", "", "", "jede Warnung ist ein Fehler (Exit-Status 1)",
+     [](CliOptions& o, std::string_view, std::string_view) { o.settings.strictWarnings = true; }},
     {"--show", "", "", "jeden Datensatz anzeigen statt konvertieren",
      [](CliOptions& o, std::string_view, std::string_view) { o.show = true; }},
     {"--progress", "", "", "Fortschritt und Zusammenfassung auf stderr",
@@ -195,7 +216,9 @@ std::string HelpText() {
     std::string left(f.key);
     std::string text = Cp1252ToUtf8(f.description);
     text += " (";
-    if (f.typeKey.empty()) {
+    if (f.typeKey.empty() && f.endings.empty()) {
+      text.append("nur mit --from/--to");
+    } else if (f.typeKey.empty()) {
       for (std::size_t i = 0; i < f.endings.size(); ++i) text.append(i ? ", *" : "*").append(f.endings[i]);
     } else {
       text.append("*.").append(Cp1252ToUtf8(f.key));

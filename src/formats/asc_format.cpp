@@ -1,5 +1,7 @@
 #include "formats/asc_format.h"
 
+#include "formats/line_encoding.h"
+#include "formats/text_checks.h"
 #include "formats/text_fields.h"
 
 namespace poi {
@@ -52,7 +54,11 @@ bool ReadAscRecord(TextReader& in, PoiRecord& record, char separator) {
 }
 
 void WriteAscRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form, char separator) {
-  std::string& b = out.Buffer();
+  AppendAscLine(out.Buffer(), record, form, separator);
+  out.RecordDone();
+}
+
+void AppendAscLine(std::string& b, const PoiRecord& record, CoordTextForm form, char separator) {
   AppendCoordinate(b, record.x(), form.precision, form.decimals);
   b += kCoordGap;
   AppendCoordinate(b, record.y(), form.precision, form.decimals);
@@ -63,14 +69,15 @@ void WriteAscRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form
   b += record.text(TextField::Remark);
   b.push_back(kQuote);
   b += "\r\n";
-  out.RecordDone();
 }
 
 namespace {
 
 class AscReader final : public RecordReader {
  public:
-  explicit AscReader(InputFile& in) : text_(in) {}
+  AscReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
+      : in_(in), text_(in), settings_(settings), notes_(notes) {}
+  void Begin() override { ChooseLineEncoding(text_, in_, settings_, notes_); }
   bool Read(PoiRecord& record, const FormatSettings& settings) override {
     return ReadAscRecord(text_, record, settings.ascSeparator);
   }
@@ -78,28 +85,48 @@ class AscReader final : public RecordReader {
   std::uint64_t LineNumber() const override { return text_.lineNumber(); }
 
  private:
+  InputFile& in_;
   TextReader text_;
+  FormatSettings settings_;
+  RunNotes& notes_;
 };
 
 class AscWriter final : public RecordWriter {
  public:
-  explicit AscWriter(OutputFile& out) : out_(out) {}
+  AscWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes)
+      : out_(out), notes_(notes), utf8_(settings) {}
   void Write(const PoiRecord& record, const FormatSettings& settings) override {
-    WriteAscRecord(out_, record, TextFormOf(settings.outputCoordForm), settings.ascSeparator);
+    std::string& b = out_.Buffer();
+    const std::size_t from = b.size();
+    AppendAscLine(b, record, TextFormOf(settings.outputCoordForm), settings.ascSeparator);
+    // Nothing in an ASC line is quoted or escaped: every control character
+    // goes into the file as it is, a line end or Ctrl-Z included.
+    if (HasControlOr(std::string_view(b).substr(from, b.size() - from - 2), '\x7F', '\x7F')) {
+      try {
+        CheckControlCharacters(record, {TextField::Name, TextField::Remark}, {}, notes_);
+      } catch (...) {
+        b.resize(from);
+        throw;
+      }
+    }
+    utf8_.Encode(b, from);
+    out_.RecordDone();
   }
 
  private:
   OutputFile& out_;
+  RunNotes& notes_;
+  Utf8LineEncoder utf8_;
 };
 
 }  // namespace
 
-std::unique_ptr<RecordReader> MakeAscReader(InputFile& in, const FormatSettings&, RunNotes&) {
-  return std::make_unique<AscReader>(in);
+std::unique_ptr<RecordReader> MakeAscReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
+  return std::make_unique<AscReader>(in, settings, notes);
 }
 
-std::unique_ptr<RecordWriter> MakeAscWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
-  return std::make_unique<AscWriter>(out);
+std::unique_ptr<RecordWriter> MakeAscWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes) {
+  return std::make_unique<AscWriter>(out, settings, notes);
 }
 
 }  // namespace poi

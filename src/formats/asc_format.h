@@ -21,6 +21,8 @@ bool ReadAscRecord(TextReader& in, PoiRecord& record, char separator);
 
 // Appends one data line for the record.
 void WriteAscRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form, char separator);
+// The same line, appended to a buffer.
+void AppendAscLine(std::string& b, const PoiRecord& record, CoordTextForm form, char separator);
 
 std::unique_ptr<RecordReader> MakeAscReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeAscWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

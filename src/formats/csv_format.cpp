@@ -1,5 +1,10 @@
 #include "formats/csv_format.h"
 
+#include <algorithm>
+#include <string>
+
+#include "formats/line_encoding.h"
+#include "formats/text_checks.h"
 #include "formats/text_fields.h"
 
 namespace poi {
@@ -29,9 +34,11 @@ void ReadCoordinate(std::string_view& rest, PoiRecord& record, Coord value, Coor
   record.SetCoord(copy, v);
 }
 
+constexpr int kCsvFieldCount = 8;
+
 }  // namespace
 
-void ReadCsvRecord(TextReader& in, PoiRecord& record) {
+int ReadCsvRecord(TextReader& in, PoiRecord& record) {
   std::string_view rest = in.ReadLine();
   LineTexts texts(record, rest);
   texts.Set(TextField::Line, rest);
@@ -41,18 +48,29 @@ void ReadCsvRecord(TextReader& in, PoiRecord& record) {
   } else {
     texts.Set(TextField::Name, TakeCommaField(rest));
   }
+  // Six commas after the Name separate the eight fields. Once one is
+  // missing, no comma is left: a comma after Street means there was none
+  // missing before it.
+  const std::string_view afterName = rest;
   texts.Set(TextField::Remark, TakeCommaField(rest));
   ReadCoordinate(rest, record, Coord::X, Coord::X2);
   ReadCoordinate(rest, record, Coord::Y, Coord::Y2);
   texts.Set(TextField::PostCode, TakeCommaField(rest));
   texts.Set(TextField::City, TakeCommaField(rest));
+  const char* const beforeStreet = rest.data();
   texts.Set(TextField::Street, TakeCommaField(rest));
   // HouseNumber is the whole rest of the line, further commas included.
   texts.Set(TextField::HouseNumber, rest);
+  if (rest.data() != beforeStreet && std::find(rest.begin(), rest.end(), ',') == rest.end()) return kCsvFieldCount;
+  return 2 + static_cast<int>(std::count(afterName.begin(), afterName.end(), ','));
 }
 
 void WriteCsvRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form) {
-  std::string& b = out.Buffer();
+  AppendCsvLine(out.Buffer(), record, form);
+  out.RecordDone();
+}
+
+void AppendCsvLine(std::string& b, const PoiRecord& record, CoordTextForm form) {
   const std::string& name = record.text(TextField::Name);
   // A comma would cut the Name short when the line is read back; the
   // reader takes a quoted Name whole, so such a Name is quoted. One that
@@ -76,44 +94,71 @@ void WriteCsvRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form
   b.push_back(',');
   b += record.text(TextField::HouseNumber);
   b += "\r\n";
-  out.RecordDone();
 }
 
 namespace {
 
 class CsvReader final : public RecordReader {
  public:
-  explicit CsvReader(InputFile& in) : text_(in) {}
+  CsvReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
+      : in_(in), text_(in), settings_(settings), notes_(notes) {}
+  void Begin() override { ChooseLineEncoding(text_, in_, settings_, notes_); }
   bool Read(PoiRecord& record, const FormatSettings&) override {
-    ReadCsvRecord(text_, record);
+    const int fields = ReadCsvRecord(text_, record);
+    if (fields != kCsvFieldCount) {
+      notes_.Warn(Warning::CsvFieldCount, [fields] {
+        return std::string("Die Zeile hat ").append(std::to_string(fields)).append(" statt 8 Felder; ")
+            .append(fields < kCsvFieldCount ? "die Felder verschieben sich"
+                                            : "die Hausnummer nimmt den Rest der Zeile auf");
+      });
+    }
     return true;
   }
   bool AtEnd() override { return text_.AtEnd(); }
   std::uint64_t LineNumber() const override { return text_.lineNumber(); }
 
  private:
+  InputFile& in_;
   TextReader text_;
+  FormatSettings settings_;
+  RunNotes& notes_;
 };
 
 class CsvWriter final : public RecordWriter {
  public:
-  explicit CsvWriter(OutputFile& out) : out_(out) {}
+  CsvWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes)
+      : out_(out), notes_(notes), utf8_(settings) {}
   void Write(const PoiRecord& record, const FormatSettings& settings) override {
-    WriteCsvRecord(out_, record, TextFormOf(settings.outputCoordForm));
+    std::string& b = out_.Buffer();
+    const std::size_t from = b.size();
+    AppendCsvLine(b, record, TextFormOf(settings.outputCoordForm));
+    if (!CsvLineIsPlain(std::string_view(b).substr(from, b.size() - from - 2))) {
+      try {
+        CheckCsvTexts(record, notes_);
+      } catch (...) {
+        // A warning under --strict: the line is not written at all.
+        b.resize(from);
+        throw;
+      }
+    }
+    utf8_.Encode(b, from);
+    out_.RecordDone();
   }
 
  private:
   OutputFile& out_;
+  RunNotes& notes_;
+  Utf8LineEncoder utf8_;
 };
 
 }  // namespace
 
-std::unique_ptr<RecordReader> MakeCsvReader(InputFile& in, const FormatSettings&, RunNotes&) {
-  return std::make_unique<CsvReader>(in);
+std::unique_ptr<RecordReader> MakeCsvReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
+  return std::make_unique<CsvReader>(in, settings, notes);
 }
 
-std::unique_ptr<RecordWriter> MakeCsvWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
-  return std::make_unique<CsvWriter>(out);
+std::unique_ptr<RecordWriter> MakeCsvWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes) {
+  return std::make_unique<CsvWriter>(out, settings, notes);
 }
 
 }  // namespace poi

@@ -13,12 +13,16 @@
 
 namespace poi {
 
-// Reads one line into the cleared record. Throws ConversionError or
-// FloatOverflowError for a bad X or Y, leaving the fields set before it.
-void ReadCsvRecord(TextReader& in, PoiRecord& record);
+// Reads one line into the cleared record and returns the number of fields
+// the line held, 8 when it held every field and nothing more. Throws
+// ConversionError or FloatOverflowError for a bad X or Y, leaving the
+// fields set before it.
+int ReadCsvRecord(TextReader& in, PoiRecord& record);
 
 // Appends one line for the record, X and Y in the given text form.
 void WriteCsvRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form);
+// The same line, appended to a buffer.
+void AppendCsvLine(std::string& b, const PoiRecord& record, CoordTextForm form);
 
 std::unique_ptr<RecordReader> MakeCsvReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeCsvWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

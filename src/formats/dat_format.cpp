@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -30,21 +32,43 @@ constexpr Coord kCoordOrder[kCoordCount] = {Coord::X, Coord::Y, Coord::X2, Coord
 
 // Reads units up to and including the terminator. Only the first byte of a
 // unit counts: a unit whose first byte is zero ends the string whatever its
-// second byte. The end of the file ends a string as well.
-void ReadString(InputFile& in, std::string& text) {
+// second byte. The end of the file ends a string as well. Returns the first
+// unit whose second byte is not zero, or 0.
+std::uint16_t ReadString(InputFile& in, std::string& text) {
   text.clear();
+  std::uint16_t high = 0;
+  auto unit = [](char first, char second) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(first) | static_cast<unsigned char>(second) << 8);
+  };
+  // The first unit above 0xFF among whole units in the buffer: the second
+  // bytes are only gathered in the loop, and looked at again when one of
+  // them was not zero.
+  auto noteFirst = [&](std::string_view chunk, std::size_t end, char seconds) {
+    if (seconds == 0 || high != 0) return;
+    for (std::size_t j = 0; j < end; j += 2) {
+      if (chunk[j + 1] != 0) {
+        high = unit(chunk[j], chunk[j + 1]);
+        return;
+      }
+    }
+  };
   for (;;) {
-    if (in.AtEnd()) return;
+    if (in.AtEnd()) return high;
     std::string_view chunk = in.Available();
     std::size_t i = 0;
+    char seconds = 0;
 #if defined(__SSE2__)
     // Eight units at a time: their first bytes, packed, and where the first
-    // unit whose first byte is zero stands.
+    // unit whose first byte is zero stands. Second bytes are only gathered;
+    // units past the terminator may add to them, which costs noteFirst a
+    // look but never finds a unit that is not part of the string.
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     const __m128i zero = _mm_setzero_si128();
+    __m128i highs = zero;
     for (; i + 16 <= chunk.size(); i += 16) {
-      const __m128i units = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk.data() + i)),
-                                          lowBytes);
+      const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk.data() + i));
+      highs = _mm_or_si128(highs, _mm_andnot_si128(lowBytes, raw));
+      const __m128i units = _mm_and_si128(raw, lowBytes);
       const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
       const std::size_t count = ends ? std::countr_zero(ends) / 2 : 8;
       const std::size_t at = text.size();
@@ -52,30 +76,37 @@ void ReadString(InputFile& in, std::string& text) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(text.data() + at), _mm_packus_epi16(units, units));
       text.resize(at + count);
       if (ends) {
-        in.Consume(i + 2 * count + 2);
-        return;
+        const std::size_t end = i + 2 * count + 2;
+        noteFirst(chunk, end, _mm_movemask_epi8(_mm_cmpeq_epi8(highs, zero)) != 0xFFFF);
+        in.Consume(end);
+        return high;
       }
     }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(highs, zero)) != 0xFFFF) seconds = 1;
 #endif
     for (; i + 1 < chunk.size(); i += 2) {
+      seconds |= chunk[i + 1];
       if (chunk[i] == 0) {
+        noteFirst(chunk, i + 2, seconds);
         in.Consume(i + 2);
-        return;
+        return high;
       }
       text.push_back(chunk[i]);
     }
+    noteFirst(chunk, i, seconds);
     in.Consume(i);
     if (i < chunk.size()) {
       // A unit split across two buffer fills, or cut off by the end of the
       // file: its first byte is all that counts.
       char first = chunk[i];
       in.Consume(1);
-      if (first == 0) {
-        if (!in.AtEnd()) in.Consume(1);
-        return;
+      if (!in.AtEnd()) {
+        const char second = in.Available().front();
+        if (second != 0 && high == 0) high = unit(first, second);
+        in.Consume(1);
       }
+      if (first == 0) return high;
       text.push_back(first);
-      if (!in.AtEnd()) in.Consume(1);
     }
   }
 }
@@ -132,10 +163,12 @@ void Skip(InputFile& in, std::size_t n) {
 
 }  // namespace
 
-void ReadDatRecord(InputFile& in, PoiRecord& record) {
+DatHighUnit ReadDatRecord(InputFile& in, PoiRecord& record) {
   thread_local std::string text;
+  DatHighUnit high;
   for (TextField f : kDatOrder) {
-    ReadString(in, text);  // ends before any zero byte
+    const std::uint16_t unit = ReadString(in, text);  // ends before any zero byte
+    if (unit != 0 && high.unit == 0) high = {f, unit};
     record.AssignText(f, text);
   }
   Skip(in, kBlock8.size());
@@ -152,6 +185,7 @@ void ReadDatRecord(InputFile& in, PoiRecord& record) {
     record.SetCoordShown(c, v);
   }
   Skip(in, kBlock16.size());
+  return high;
 }
 
 void WriteDatRecord(OutputFile& out, const PoiRecord& record) {
@@ -185,15 +219,27 @@ namespace {
 
 class DatReader final : public RecordReader {
  public:
-  explicit DatReader(InputFile& in) : in_(in) {}
+  DatReader(InputFile& in, RunNotes& notes) : in_(in), notes_(notes) {}
   bool Read(PoiRecord& record, const FormatSettings&) override {
-    ReadDatRecord(in_, record);
+    const DatHighUnit high = ReadDatRecord(in_, record);
+    if (high.unit != 0) {
+      notes_.Warn(Warning::DatHighByte, [&high] {
+        char text[120];
+        const std::string_view field = TextFieldName(high.field);
+        std::snprintf(text, sizeof text, "Feld %.*s enth\xE4lt die Einheit 0x%04X; ", static_cast<int>(field.size()),
+                      field.data(), static_cast<unsigned>(high.unit));
+        return std::string(text).append((high.unit & 0xFF) == 0
+                                            ? "sie beendet den Text, der Rest r\xFC" "ckt ins n\xE4" "chste Feld"
+                                            : "nur ihr unteres Byte wird gelesen");
+      });
+    }
     return true;
   }
   bool AtEnd() override { return in_.AtEnd(); }
 
  private:
   InputFile& in_;
+  RunNotes& notes_;
 };
 
 class DatWriter final : public RecordWriter {
@@ -207,8 +253,8 @@ class DatWriter final : public RecordWriter {
 
 }  // namespace
 
-std::unique_ptr<RecordReader> MakeDatReader(InputFile& in, const FormatSettings&, RunNotes&) {
-  return std::make_unique<DatReader>(in);
+std::unique_ptr<RecordReader> MakeDatReader(InputFile& in, const FormatSettings&, RunNotes& notes) {
+  return std::make_unique<DatReader>(in, notes);
 }
 
 std::unique_ptr<RecordWriter> MakeDatWriter(OutputFile& out, const FormatSettings&, RunNotes&) {

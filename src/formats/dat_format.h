@@ -3,6 +3,7 @@
 // strings of 16-bit little-endian units, an 8-byte block, the doubles X, Y,
 // X2, Y2 (little-endian) and a 16-byte block. No header, no count.
 
+#include <cstdint>
 #include <memory>
 
 #include "formats/input_file.h"
@@ -13,10 +14,18 @@
 
 namespace poi {
 
+// A text unit above 0xFF, of which the reader keeps only the low byte (a
+// unit 00 xx ends its string); unit 0 means there was none.
+struct DatHighUnit {
+  TextField field = TextField::Header;
+  std::uint16_t unit = 0;
+};
+
 // Reads the next record into the cleared record. A record cut short by the
 // end of the file ends there: the fields it does not reach stay cleared.
 // Throws FloatInvalidError for a coordinate that is a signalling NaN.
-void ReadDatRecord(InputFile& in, PoiRecord& record);
+// Returns the record's first unit above 0xFF.
+DatHighUnit ReadDatRecord(InputFile& in, PoiRecord& record);
 
 // Appends one record.
 void WriteDatRecord(OutputFile& out, const PoiRecord& record);

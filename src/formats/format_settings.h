@@ -16,6 +16,11 @@ inline CoordTextForm TextFormOf(CoordForm form) {
   return form == CoordForm::Mercator ? kMercatorTextForm : kLongLatTextForm;
 }
 
+// The encoding of CSV, ASC and table files. Unspecified reads CSV and ASC
+// as Windows-1252, as always, and a table as its first 64 KiB suggest;
+// a table is written as UTF-8.
+enum class TextEncoding { Unspecified, Cp1252, Utf8 };
+
 // Which points of a GPX file are POIs.
 enum GpxPoints : unsigned { kGpxWaypoints = 1, kGpxRoutePoints = 2, kGpxTrackPoints = 4 };
 
@@ -29,8 +34,20 @@ struct FormatSettings {
   // Which OSM objects are POIs, as --osm-tags gives it ("amenity=fuel,shop=*");
   // empty: every node with a name. And whether closed ways and multipolygons
   // count too.
-  std::string osmTags;
+  std::string osmTags{};
   bool osmAreas = false;
+
+  // Spreadsheet tables and the encodings of the text formats.
+  TextEncoding encoding = TextEncoding::Unspecified;
+  // The table's separator: ';', ',' or '\t'; 0 takes it from the first
+  // line when reading and writes ';'.
+  char tableDelimiter = 0;
+  // A table's coordinates in the shortest digits that read back bit for
+  // bit, instead of the text form of the number form.
+  bool fullPrecision = false;
+  // A table row with too few or too many fields is filled or cut to the
+  // header's width, with a warning, instead of failing.
+  bool lenient = false;
 };
 
 }  // namespace poi

@@ -9,6 +9,7 @@
 #include "formats/gpx_format.h"
 #include "formats/kml_format.h"
 #include "formats/osm_format.h"
+#include "formats/table_format.h"
 
 namespace poi {
 namespace {
@@ -44,6 +45,10 @@ constexpr std::array kFormats = {
                kWholeRecord, MakeGeoJsonSeqReader, MakeGeoJsonSeqWriter},
     FileFormat{"osm", "OpenStreetMap: Knoten (mit --osm-areas auch Fl\xE4" "chen), schreibt .osm oder .osm.pbf", {},
                kOsmEndings, kWholeRecord, MakeOsmReader, MakeOsmWriter},
+    // No ending: a .csv file is the eight-column CSV unless --from or --to
+    // says table.
+    FileFormat{"table", "Tabelle f\xFCr Tabellenkalkulationen: Kopfzeile, ';' ',' oder Tab, UTF-8 oder Windows-1252",
+               {}, {}, kWholeRecord, MakeTableReader, MakeTableWriter},
 };
 
 char FoldAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/byte_scan.h"
 #include "formats/exact_number.h"
 #include "formats/fed_reader.h"
 #include "formats/map_fields.h"
@@ -29,22 +30,37 @@ constexpr std::size_t kMaxStringBytes = 16 * 1024 * 1024;
 class StringLengths {
  public:
   // Where in the block a string grows beyond kMaxStringBytes, or npos.
+  // Quotes and backslashes are looked for sixteen bytes at a time.
   std::size_t Scan(std::string_view block) {
-    for (std::size_t i = 0; i < block.size(); ++i) {
-      const char c = block[i];
+    static constexpr unsigned char kStringEnds[] = {'"', '\\'};
+    const char* const start = block.data();
+    const char* const end = start + block.size();
+    for (const char* p = start; p < end;) {
       if (!inString_) {
-        if (c == '"') inString_ = true, length_ = 0;
+        p = FindByte(p, end, '"');
+        if (p == end) break;
+        inString_ = true, length_ = 0, ++p;
         continue;
       }
       if (escape_) {
         escape_ = false;
-      } else if (c == '\\') {
-        escape_ = true;
-      } else if (c == '"') {
-        inString_ = false;
+        if (++length_ > kMaxStringBytes) return static_cast<std::size_t>(p - start);
+        ++p;
         continue;
       }
-      if (++length_ > kMaxStringBytes) return i;
+      const char* stop = FindAny(p, end, kStringEnds);
+      const auto run = static_cast<std::size_t>(stop - p);
+      if (length_ + run > kMaxStringBytes) return static_cast<std::size_t>(p - start) + (kMaxStringBytes - length_);
+      length_ += run;
+      p = stop;
+      if (p == end) break;
+      if (*p == '"') {
+        inString_ = false;
+      } else {
+        escape_ = true;
+        if (++length_ > kMaxStringBytes) return static_cast<std::size_t>(p - start);
+      }
+      ++p;
     }
     return std::string_view::npos;
   }
@@ -82,11 +98,9 @@ class GeoJsonReader final : public FedReader {
  private:
   void Feed(std::string_view block) override {
     // A sequence's separators are no JSON: they become line ends.
-    if (block.find(kRecordSeparator) != std::string_view::npos) {
+    if (std::size_t at = block.find(kRecordSeparator); at != std::string_view::npos) {
       scratch_.assign(block);
-      for (char& c : scratch_) {
-        if (c == kRecordSeparator) c = '\n';
-      }
+      for (; at != std::string::npos; at = scratch_.find(kRecordSeparator, at + 1)) scratch_[at] = '\n';
       block = scratch_;
     }
     block_ = block;

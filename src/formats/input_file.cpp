@@ -34,6 +34,21 @@ bool InputFile::Fill() {
   return len_ > 0;
 }
 
+std::string_view InputFile::Peek(std::size_t n) {
+  n = std::min(n, bufferSize_);
+  if (len_ - pos_ >= n || !file_.IsOpen()) return Available();
+  std::memmove(buffer_.get(), buffer_.get() + pos_, len_ - pos_);
+  len_ -= pos_;
+  pos_ = 0;
+  // A pipe hands over what it has; ask until enough has come or the end.
+  while (len_ < n) {
+    const std::size_t got = file_.Read(buffer_.get() + len_, bufferSize_ - len_);
+    if (got == 0) break;
+    len_ += got;
+  }
+  return Available();
+}
+
 std::size_t InputFile::Read(void* dst, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {

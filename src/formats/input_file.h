@@ -40,6 +40,10 @@ class InputFile {
   bool Fill();
   // True when no byte is left.
   bool AtEnd() { return pos_ == len_ && !Fill(); }
+  // Makes at least n bytes available without consuming any, or as many as
+  // the file has left or the buffer holds; for a look at the start of a
+  // file before it is read.
+  std::string_view Peek(std::size_t n);
 
   // Copies up to n bytes into dst and returns how many there were.
   std::size_t Read(void* dst, std::size_t n);

@@ -1,9 +1,10 @@
 #pragma once
 // A file for a reader's own bulky state (the node locations of an OSM file),
-// in a folder of its own under the system's temporary folder. Both are gone
-// again on every way out: on POSIX they are unlinked as soon as the file is
-// open, so that not even a killed process leaves them behind; elsewhere the
-// destructor removes them.
+// under the system's temporary folder, on POSIX in a folder of its own. It
+// is gone again on every way out, as is the folder: on POSIX both are
+// unlinked as soon as the file is open, so that not even a killed process
+// leaves them behind; on Windows the system deletes the file when it is
+// closed.
 
 #include <filesystem>
 

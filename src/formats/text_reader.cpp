@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "formats/byte_scan.h"
+#include "formats/line_encoding.h"
 
 namespace poi {
 namespace {
@@ -18,6 +19,25 @@ const char* FindLineEnd(const char* p, const char* end) { return FindAny(p, end,
 }  // namespace
 
 std::string_view TextReader::ReadLine() {
+  const std::string_view line = ReadRawLine();
+  return decodeNotes_ == nullptr ? line : Decode(line);
+}
+
+void TextReader::DecodeUtf8(Unmappable policy, RunNotes& notes) {
+  decoder_ = Utf8ToCp1252(policy);
+  decodeNotes_ = &notes;
+}
+
+std::string_view TextReader::Decode(std::string_view raw) {
+  if (lineNumber_ == 1 && raw.starts_with(kUtf8ByteOrderMark)) raw.remove_prefix(kUtf8ByteOrderMark.size());
+  decoded_.clear();
+  const std::uint64_t before = decoder_.replaced();
+  decoder_.Append(decoded_, raw, TextOrigin{{}, lineNumber_, 1});
+  decodeNotes_->CountReplaced(decoder_.replaced() - before);
+  return decoded_;
+}
+
+std::string_view TextReader::ReadRawLine() {
   ++lineNumber_;
   line_.clear();
   if (stopped_) return line_;

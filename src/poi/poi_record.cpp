@@ -4,11 +4,14 @@
 
 namespace poi {
 
-std::string_view TextFieldName(TextField f) {
-  constexpr std::string_view kNames[kTextFieldCount] = {"Header", "Name",   "Bemerkung",    "Hausnummer", "Strasse",
-                                                        "Stadt",  "Feld 7", "Postleitzahl", "Feld 9",     "Zeile"};
-  return kNames[static_cast<std::size_t>(f)];
-}
+namespace {
+
+constexpr std::string_view kTextFieldNames[kTextFieldCount] = {
+    "Header", "Name", "Bemerkung", "Hausnummer", "Strasse", "Stadt", "Feld 7", "Postleitzahl", "Feld 9", "Zeile"};
+
+}  // namespace
+
+std::string_view TextFieldName(TextField f) { return kTextFieldNames[static_cast<std::size_t>(f)]; }
 
 void PoiRecord::Clear() {
   for (auto& t : texts_) t.clear();

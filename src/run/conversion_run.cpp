@@ -1,5 +1,9 @@
 #include "run/conversion_run.h"
 
+#include <cmath>
+#include <string>
+
+#include "formats/exact_number.h"
 #include "geo/extended_precision.h"
 #include "geo/projection.h"
 #include "geo/region_filter.h"
@@ -30,6 +34,7 @@ void ConversionRun::Start() {
   failedRecord_ = 0;
   failedLine_ = 0;
   notes_.Reset();
+  notes_.SetStrict(settings.strictWarnings);
   state_.NextFlag = false;
   state_.StopFlag = false;
   inProgress_ = true;
@@ -44,8 +49,8 @@ void ConversionRun::Start() {
     CloseFiles();
   } catch (...) {
     if (inStep_) {
-      failedRecord_ = std::int64_t{state_.RecordCount} + 1;
-      failedLine_ = reader_ ? reader_->LineNumber() : 0;
+      failedRecord_ = currentRecord();
+      failedLine_ = currentLine();
     }
     inStep_ = false;
     ReleaseFiles();
@@ -102,6 +107,7 @@ bool ConversionRun::Step() {
 
   // Messages may have changed the settings: read them again.
   settings = &host_.Settings();
+  if (settings->inputCoordForm == CoordForm::LongLat) CheckDegrees();
   if (settings->inputCoordForm == CoordForm::LongLat && settings->outputCoordForm == CoordForm::Mercator) {
     LongLatToMercator(record_);
   } else if (settings->inputCoordForm == CoordForm::Mercator &&
@@ -126,6 +132,27 @@ bool ConversionRun::Step() {
   IncrementChecked(state_.RecordCount);
   host_.ShowCounters(state_);
   return true;
+}
+
+void ConversionRun::CheckDegrees() {
+  // NaN compares false: it is no position, but no sign of metres either.
+  if (!(std::fabs(record_.x()) > 180 || std::fabs(record_.y()) > 90)) return;
+  notes_.Warn(Warning::DegreesOutOfRange, [this] {
+    // Metres as the user wrote them, not in an exponent form.
+    auto append = [](std::string& text, double v) {
+      if (std::fabs(v) < 1e15) {
+        AppendExactDecimal(text, v);
+      } else {
+        AppendExactNumber(text, v);
+      }
+    };
+    std::string text = "L\xE4nge/Breite ";
+    append(text, record_.x());
+    text += '/';
+    append(text, record_.y());
+    return text.append(" liegt nicht in \xB1" "180\xB0/\xB1" "90\xB0. ")
+        .append("Ist die Eingabe in Mercator? Dann --input-coords mercator");
+  });
 }
 
 void ConversionRun::CloseFiles() {

@@ -39,8 +39,17 @@ class ConversionRun {
   const RunState& state() const { return state_; }
   PoiRecord& record() { return record_; }
   const PoiRecord& record() const { return record_; }
-  // What the last run skipped or replaced.
+  // What the last run skipped or replaced, and its warnings.
   const RunNotes& notes() const { return notes_; }
+  // Where the front end hears of the first warning of each kind; none by
+  // default.
+  void SetWarningSink(WarningSink* sink) { notes_.SetSink(sink); }
+
+  // Where the run is now, for a warning's report: the number of the record
+  // being handled (0 outside a record) and the reader's line (0 when the
+  // format has none).
+  std::int64_t currentRecord() const { return inStep_ ? std::int64_t{state_.RecordCount} + 1 : 0; }
+  std::uint64_t currentLine() const { return reader_ ? reader_->LineNumber() : 0; }
 
   // Where the last failure arose: the number of the record being handled,
   // 0 when it arose outside a record (opening, closing), and for text input
@@ -53,6 +62,8 @@ class ConversionRun {
   void Loop();
   // One record: false when the input held no further record.
   bool Step();
+  // Warns when degrees lie beyond ±180/±90.
+  void CheckDegrees();
   void CloseFiles();
   void ReleaseFiles() noexcept;
 

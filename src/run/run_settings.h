@@ -23,6 +23,8 @@ struct RunSettings : FormatSettings {
   // On the command line "-" names standard input or output; in the window
   // it is an ordinary file name.
   bool dashIsStdio = false;
+  // Every warning ends the run as an error would.
+  bool strictWarnings = false;
 };
 
 // Kept from one run to the next, as the window shows them.

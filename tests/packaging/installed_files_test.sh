@@ -71,7 +71,7 @@ cases=(
   "poiconv --region ''|all germany"
   "poiconv --separator ''|/ \\;"
   "poiconv --reg|--region"
-  "poiconv --s|--separator --show"
+  "poiconv --s|--separator --show --strict"
 )
 for case in "${cases[@]}"; do
   words=${case%%|*} expected=${case#*|}

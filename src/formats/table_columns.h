@@ -1,0 +1,42 @@
+#pragma once
+// The columns of a table: which field of the record each one holds, the
+// names a header row may give them, and the names our writer gives them.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "formats/format_settings.h"
+#include "poi/poi_record.h"
+
+namespace poi {
+
+struct TableColumn {
+  enum class Kind : std::uint8_t { Ignored, Text, Number };
+  Kind kind = Kind::Ignored;
+  TextField text = TextField::Name;
+  Coord coord = Coord::X;
+
+  bool operator==(const TableColumn&) const = default;
+};
+
+// The column a header cell names (Windows-1252), in any letter case, with
+// blanks around it; Ignored for a name no field has. German and English
+// names, the labels of the record panel, and our writer's names.
+TableColumn ColumnNamed(std::string_view name);
+
+// The columns our writer writes, in order: those of our CSV first, so that
+// a table without a header row has the CSV's eight columns, then the rest
+// of the record.
+std::span<const TableColumn> WrittenColumns();
+inline constexpr std::size_t kHeaderlessColumnCount = 8;
+
+// The name our writer gives a column: German, and for X and Y the name of
+// the number form. Windows-1252.
+std::string_view WrittenName(const TableColumn& column, CoordForm form);
+
+// A few of the names that a header may give X or Y, for the message when
+// it gives none.
+std::string_view NamesFor(Coord c);
+
+}  // namespace poi

@@ -1,0 +1,578 @@
+// The table format: the files that users have, the rules of reading, and
+// what the writer writes, which must read back as the same records.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formats/exact_number.h"
+#include "formats/format_settings.h"
+#include "formats/format_table.h"
+#include "formats/table_number.h"
+#include "poi/coord_text.h"
+#include "poi/errors.h"
+#include "test_util.h"
+
+namespace poi {
+namespace {
+
+using test::TempDir;
+using test::U8;
+using test::WriteFile;
+
+const FileFormat& Table() { return *FormatNamed("table"); }
+
+std::string TablePath(const char* name) { return std::string(POI_TEST_DATA) + "/tables/" + name; }
+
+class RecordingSink : public WarningSink {
+ public:
+  void FirstWarning(Warning, std::string_view text) override { texts.push_back(U8(text)); }
+  std::vector<std::string> texts;
+};
+
+// What a table gave: its records, or the error that ended it with its line
+// (and column), and the warnings.
+struct TableRead {
+  std::vector<PoiRecord> records;
+  std::string error;  // "Zeile 3: ..." in UTF-8, "" when none
+  std::vector<std::string> warnings;
+  std::uint64_t replaced = 0;
+};
+
+TableRead ReadTable(const std::string& path, const FormatSettings& settings,
+                    std::size_t bufferSize = InputFile::kDefaultBufferSize) {
+  TableRead result;
+  RecordingSink sink;
+  RunNotes notes;
+  notes.SetSink(&sink);
+  InputFile file(bufferSize);
+  file.Open(path);
+  auto reader = Table().makeReader(file, settings, notes);
+  try {
+    reader->Begin();
+    while (!reader->AtEnd()) {
+      PoiRecord r;
+      r.Clear();
+      if (!reader->Read(r, settings)) break;
+      result.records.push_back(r);
+    }
+    reader->End();
+  } catch (const PoiError& e) {
+    auto enc = dynamic_cast<const EncodingError*>(&e);
+    result.error = "Zeile " + std::to_string(enc ? enc->line() : reader->LineNumber());
+    if (enc) result.error += ", Spalte " + std::to_string(enc->column());
+    result.error += ": " + U8(e.what());
+  }
+  result.warnings = sink.texts;
+  result.replaced = notes.replaced();
+  return result;
+}
+
+TableRead ReadTableBytes(std::string_view bytes, const FormatSettings& settings = {}) {
+  TempDir dir;
+  WriteFile(dir / "table.csv", bytes);
+  return ReadTable(dir / "table.csv", settings);
+}
+
+// Name|Remark|X|Y|PostCode|City|Street|HouseNumber, texts in UTF-8 and the
+// coordinates in their shortest exact form.
+std::string Describe(const PoiRecord& r) {
+  std::string d;
+  auto text = [&](TextField f) { d += U8(r.text(f)) + '|'; };
+  auto number = [&](double v) {
+    AppendExactNumber(d, v);
+    d += '|';
+  };
+  text(TextField::Name);
+  text(TextField::Remark);
+  number(r.x());
+  number(r.y());
+  text(TextField::PostCode);
+  text(TextField::City);
+  text(TextField::Street);
+  text(TextField::HouseNumber);
+  d.pop_back();
+  return d;
+}
+
+std::vector<std::string> Describe(const std::vector<PoiRecord>& records) {
+  std::vector<std::string> out;
+  for (const PoiRecord& r : records) out.push_back(Describe(r));
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Files as spreadsheet programs and scripts write them.
+
+struct UserFile {
+  const char* file;
+  std::vector<std::string> records;
+  std::vector<std::string> warnings;
+};
+
+void PrintTo(const UserFile& f, std::ostream* os) { *os << f.file; }
+
+// The value of degrees, minutes and seconds, computed here the plain way.
+std::string Dms(double d, double m, double s) {
+  std::string out;
+  AppendExactNumber(out, d + m / 60 + s / 3600);
+  return out;
+}
+
+const UserFile kUserFiles[] = {
+    {"german-spreadsheet.csv",
+     {"Kölner Dom|Kathedrale, gotisch|6.95803|50.94133|50667|Köln|Domkloster|4",
+      "Ulmer Münster|höchster Kirchturm; 161,53 m|9.9925|48.39841|89073|Ulm|Münsterplatz|21",
+      "Brandenburger Tor||13.3777|52.51628|10117|Berlin|Pariser Platz|"},
+     {}},
+    {"csv-utf8.csv",
+     {"Kölner Dom|Eintritt frei, Turm 6 €|6.95803|50.94133|50667|Köln|Domkloster|4",
+      "Zugspitze|Gipfel 2962 m, Bahn 72 €|10.9853|47.4211|82475|Garmisch-Partenkirchen||"},
+     {}},
+    {"english-shuffled.csv",
+     {"Cologne Cathedral|Gothic cathedral|6.95803|50.94133|50667|Köln|Domkloster|4",
+      "Landungsbrücken|Piers, ferries|9.9694|53.5458|20359|Hamburg|St. Pauli Landungsbrücken|3"},
+     {"Diese Spalten werden übergangen: 'Phone'"}},
+    {"quoted-fields.csv",
+     {"Dom; Köln|Der \"hohe\" Dom|6.95803|50.94133|50667|Köln|Domkloster|4",
+      "  Tor  |erste Zeile\r\nzweite Zeile|13.3777|52.51628|10117|Berlin|Pariser Platz|1",
+      "Leer||7.1|50.7||||"},
+     {}},
+    {"tabs-decimal-comma.txt",
+     {"Kölner Dom|Kathedrale|6.95803|50.94133|50667|Köln|Domkloster|4", "Nullpunkt||0|-0.5||||"},
+     {}},
+    {"degrees-minutes-seconds.csv",
+     {"Kölner Dom||" + Dms(6, 57, 29) + "|" + Dms(50, 56, 28.8) + "||||",
+      "Kölner Dom||" + Dms(6, 57.48, 0) + "|" + Dms(50, 56.48, 0) + "||||",
+      "Kap Hoorn||-" + Dms(67, 17, 21) + "|-" + Dms(55, 58, 48) + "||||",
+      "Ost||" + Dms(6, 57, 29) + "|" + Dms(50, 56, 28.8) + "||||"},
+     {}},
+    {"no-header.csv",
+     {"Kölner Dom|Kathedrale|6.95803|50.94133|50667|Köln|Domkloster|4",
+      "Ulmer Münster|Kirche|9.9925|48.39841|89073|Ulm|Münsterplatz|21"},
+     {}},
+};
+
+class UserFiles : public ::testing::TestWithParam<UserFile> {};
+
+TEST_P(UserFiles, GiveTheirRecords) {
+  const UserFile& f = GetParam();
+  const TableRead read = ReadTable(TablePath(f.file), {});
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(Describe(read.records), f.records);
+  EXPECT_EQ(read.warnings, f.warnings);
+  for (const PoiRecord& r : read.records) {
+    EXPECT_EQ(r.text(TextField::Header), "Dynamic POI") << "no Header column: the usual header";
+    EXPECT_TRUE(std::bit_cast<std::uint64_t>(r.coord(Coord::X2)) == std::bit_cast<std::uint64_t>(r.x()) &&
+                std::bit_cast<std::uint64_t>(r.coord(Coord::Y2)) == std::bit_cast<std::uint64_t>(r.y()))
+        << "no X2 or Y2 column: copies of X and Y";
+    EXPECT_EQ(r.CoordText(Coord::X), FormatCoordinate(r.x(), 9, 5)) << "every coordinate is shown";
+  }
+}
+
+// A pipe hands over its bytes in pieces of any size: every buffer edge
+// falls inside a quoted field, a doubled quote or a line end somewhere.
+// The first 64 KiB cannot be looked at through a tiny buffer, so the
+// encoding and the separator are given.
+TEST_P(UserFiles, ReadTheSameThroughTinyBuffers) {
+  const UserFile& f = GetParam();
+  const TableRead whole = ReadTable(TablePath(f.file), {});
+  const std::string bytes = test::ReadFile(TablePath(f.file));
+  FormatSettings given;
+  given.encoding = bytes.find("\xC3") != std::string::npos ? TextEncoding::Utf8 : TextEncoding::Cp1252;
+  given.tableDelimiter = std::string(TablePath(f.file)).ends_with(".txt") ? '\t'
+                         : std::string_view(f.file) == "english-shuffled.csv" ? ','
+                                                                              : ';';
+  for (std::size_t size : {1u, 2u, 3u, 5u, 13u}) {
+    const TableRead tiny = ReadTable(TablePath(f.file), given, size);
+    EXPECT_EQ(tiny.error, "") << size;
+    EXPECT_EQ(Describe(tiny.records), Describe(whole.records)) << "buffer of " << size << " bytes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, UserFiles, ::testing::ValuesIn(kUserFiles),
+                         [](const auto& info) { return test::NameOf(info.param.file); });
+
+// ---------------------------------------------------------------------------
+// The rules of reading, one edge per line.
+
+struct Rule {
+  const char* edge;
+  std::string bytes;
+  FormatSettings settings;
+  std::vector<std::string> records;
+  std::string error;
+  std::vector<std::string> warnings;
+};
+
+void PrintTo(const Rule& r, std::ostream* os) { *os << r.edge; }
+
+constexpr std::string_view kHeader = "Name;Bemerkung;Lon;Lat;PLZ;Ort;Strasse;Nr\r\n";
+const std::string kNoX =
+    "Zeile 1: Die Kopfzeile nennt keine Spalte für die Länge (X); erkannt werden etwa Längengrad, Lon, Longitude, X, "
+    "Ost";
+
+std::string WithHeader(std::string_view rows) { return std::string(kHeader) + std::string(rows); }
+
+const Rule kRules[] = {
+    {"the separator is what the first line holds most: commas",
+     "Name,Remark,Lon,Lat,PostCode,City,Street,HouseNumber\nDom,K;a;t,6.9,50.9,P,C,S,H\n", {},
+     {"Dom|K;a;t|6.9|50.9|P|C|S|H"}, "", {}},
+    {"separators in quotes do not count",
+     "\"a,b,c,d\";Bemerkung;Lon;Lat;PLZ;Ort;Strasse;Nr\nDom;R;6,9;50,9;P;C;S;H\n", {},
+     {"|R|6.9|50.9|P|C|S|H"}, "", {"Diese Spalten werden übergangen: 'a,b,c,d'"}},
+    {"a tie goes to ';'", "Name;Lon,Lat\r\n", {}, {}, kNoX, {}},
+    {"--delimiter overrides the first line", "Name,Lon;Lat\r\nA,B;1;2\r\n", {.tableDelimiter = ';'},
+     {}, kNoX, {}},
+    {"--delimiter tab", "Name\tLon\tLat\r\nA;B\t1,5\t2\r\n", {.tableDelimiter = '\t'},
+     {"A;B||1.5|2||||"}, "", {}},
+    {"no decimal comma where ',' separates",
+     "Name,Lon,Lat\r\nA,\"6,5\",50\r\n", {}, {}, "Zeile 2: '6,5' ist kein gültiger Gleitkommawert", {}},
+    {"points still work beside decimal commas", WithHeader("A;;6.5;50,25;;;;\r\n"), {}, {"A||6.5|50.25||||"}, "", {}},
+    {"empty lines are skipped, whatever ends them",
+     WithHeader("\r\nA;;1;2;;;;\n\n\rB;;3;4;;;;\r\r\n"), {}, {"A||1|2||||", "B||3|4||||"}, "", {}},
+    {"rows of empty fields are skipped", WithHeader(";;;;;;;\r\nA;;1;2;;;;\r\n\"\";;;;;;;\r\n"), {},
+     {"A||1|2||||"}, "", {}},
+    {"a header only gives no record", std::string(kHeader), {}, {}, "", {}},
+    {"an empty file gives no record", "", {}, {}, "", {}},
+    {"the names in any letter case, with blanks",
+     " NAME ;LONGITUDE;latitude;POSTLEITZAHL;CITY;STREET;HOUSENUMBER;DESCRIPTION\r\nA;1;2;P;C;S;H;R\r\n", {},
+     {"A|R|1|2|P|C|S|H"}, "", {}},
+    {"umlauts of the names in Windows-1252, any case",
+     "NAME;L\xC4NGENGRAD;BREITENGRAD;STRA\xDF" "E\r\nA;1;2;S\r\n", {}, {"A||1|2|||S|"}, "", {}},
+    {"umlauts of the names in UTF-8, any case",
+     "Name;LÄNGENGRAD;Breitengrad;Straße\r\nA;1;2;Dürener Straße\r\n", {}, {"A||1|2|||Dürener Straße|"}, "", {}},
+    {"the window's labels: Lat./E is X, Long./N is Y", "Name;Long./N;Lat./E\r\nA;50,9;6,9\r\n", {},
+     {"A||6.9|50.9||||"}, "", {}},
+    {"Ost and Nord", "Nord;Ost;Name\r\n50,9;6,9;A\r\n", {}, {"A||6.9|50.9||||"}, "", {}},
+    {"unknown, unnamed and repeated columns are named once",
+     "Name;Telefon;Lon;Lat;;X\r\nA;123;1;2;x;9\r\nB;456;3;4;y;9\r\n", {}, {"A||1|2||||", "B||3|4||||"}, "",
+     {"Diese Spalten werden übergangen: 'Telefon', Spalte 5 ohne Namen, 'X' (doppelt)"}},
+    {"a header without Y", "Name;Lon;PLZ\r\nA;1;P\r\n", {}, {},
+     "Zeile 1: Die Kopfzeile nennt keine Spalte für die Breite (Y); erkannt werden etwa Breitengrad, Lat, Latitude, Y, "
+     "Nord",
+     {}},
+    {"a first row with numbers at X and Y is data, whatever its Name says", "Name;Ort;6,9;50,9;;;;\r\n", {},
+     {"Name|Ort|6.9|50.9||||"}, "", {}},
+    {"a row with too few fields", WithHeader("A;;1;2;;;;\r\nB;;1;2;;;\r\n"), {}, {"A||1|2||||"},
+     "Zeile 3: Die Zeile hat 7 statt 8 Felder (Trennzeichen ';')", {}},
+    {"a row with too many fields", WithHeader("A;;1;2;;;;;\r\n"), {}, {},
+     "Zeile 2: Die Zeile hat 9 statt 8 Felder (Trennzeichen ';')", {}},
+    {"--lenient fills and cuts rows, and counts them", WithHeader("A;;1;2\r\nB;;3;4;;;;H;x;y\r\n"),
+     {.lenient = true}, {"A||1|2||||", "B||3|4||||H"}, "",
+     {"Die Zeile hat 4 statt 8 Felder; die fehlenden bleiben leer"}},
+    {"a quote not at a field's start is a character", WithHeader("Bar \"Anker\";5\" Rohr;1;2;;;;\r\n"), {},
+     {"Bar \"Anker\"|5\" Rohr|1|2||||"}, "", {}},
+    {"what follows a closing quote is kept", WithHeader("\"Dom\" K\xF6ln;\"a\"\"b\"c\"d;1;2;;;;\r\n"), {},
+     {"Dom Köln|a\"bc\"d|1|2||||"}, "", {}},
+    {"a quote left open runs to the end of the file", WithHeader("A;;1;2;;;;\r\n\"B;;3;4;;;;\r\nC;;5;6;;;;\r\n"),
+     {}, {"A||1|2||||"}, "Zeile 3: Ein Feld in Anführungszeichen ist bis zum Ende der Datei nicht geschlossen", {}},
+    {"line numbers count the lines inside quotes",
+     WithHeader("\"A\r\nzwei\";;1;2;;;;\r\n\"B\nzwei\rdrei\";;3;4;;;;\r\nC;;x;6;;;;\r\n"), {},
+     {"A\r\nzwei||1|2||||", "B\nzwei\rdrei||3|4||||"},
+     "Zeile 7: 'x' ist kein gültiger Gleitkommawert", {}},
+    {"a Windows-1252 file is not UTF-8", WithHeader("K\xF6ln;\x80;1;2;;;;\r\n"), {}, {"Köln|€|1|2||||"}, "", {}},
+    {"UTF-8 without a byte order mark", WithHeader("Köln;€;1;2;;;;\r\n"), {}, {"Köln|€|1|2||||"}, "", {}},
+    {"--encoding cp1252 reads UTF-8 as its bytes", WithHeader("Köln;;1;2;;;;\r\n"),
+     {.encoding = TextEncoding::Cp1252}, {"KÃ¶ln||1|2||||"}, "", {}},
+    {"--encoding utf-8 on Windows-1252 text", WithHeader("A;;1;2;;;;\r\n\"x\r\nK\xF6ln\";;1;2;;;;\r\n"),
+     {.encoding = TextEncoding::Utf8}, {"A||1|2||||"}, "Zeile 4, Spalte 2: Ungültiges UTF-8 im Feld Name (Byte 0xF6)",
+     {}},
+    {"a character Windows-1252 lacks: its line and column, quotes counted",
+     WithHeader("\"A\"\"b\";\"c\r\n\"\"d\"\" \xF0\x9F\x98\x80\";1;2;;;;\r\n"), {}, {},
+     "Zeile 3, Spalte 7: Zeichen U+1F600 im Feld Bemerkung hat keine Entsprechung in Windows-1252", {}},
+    {"--unmappable replace writes '?'", WithHeader("A;\xF0\x9F\x98\x80!;1;2;;;;\r\n"),
+     {.unmappable = Unmappable::Replace}, {"A|?!|1|2||||"}, "", {}},
+    {"a byte order mark before the header", "\xEF\xBB\xBF" + WithHeader("A;;1;2;;;;\r\n"), {}, {"A||1|2||||"}, "",
+     {}},
+    {"a quoted first field after a byte order mark",
+     "\xEF\xBB\xBF\"A;\r\nB\";R;1;2;P;C;S;H\r\n", {}, {"A;\r\nB|R|1|2|P|C|S|H"}, "", {}},
+    {"a latitude in the longitude column", "Name;Lon;Lat\r\nA;50N;6E\r\n", {}, {},
+     "Zeile 2: '50N' ist eine Breite (N/S), die Spalte hält aber die Länge (X)", {}},
+    {"an empty X", WithHeader("A;;;2;;;;\r\n"), {}, {}, "Zeile 2: '' ist kein gültiger Gleitkommawert", {}},
+};
+
+class ReadingRules : public ::testing::TestWithParam<Rule> {};
+
+TEST_P(ReadingRules, Hold) {
+  const Rule& r = GetParam();
+  const TableRead read = ReadTableBytes(r.bytes, r.settings);
+  EXPECT_EQ(read.error, r.error);
+  EXPECT_EQ(Describe(read.records), r.records);
+  EXPECT_EQ(read.warnings, r.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadingRules, ::testing::ValuesIn(kRules),
+                         [](const auto& info) { return test::NameOf(info.param.edge); });
+
+TEST(TableReading, ReplacedCharactersAreCounted) {
+  const TableRead read = ReadTableBytes(WithHeader("A;\xF0\x9F\x98\x80 \xF0\x9F\x98\x81;1;2;;;;\r\n"),
+                                        {.unmappable = Unmappable::Replace});
+  EXPECT_EQ(read.replaced, 2u);
+}
+
+TEST(TableReading, OurOwnColumnsFillTheWholeRecord) {
+  const TableRead read = ReadTableBytes(
+      "x2;Header;Feld 7;FELD 9;Y2;X;Y\r\n1,5;Kopf;sieben;neun;;3;4\r\n;;;;;5;6\r\n");
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.records.size(), 2u);
+  const PoiRecord& a = read.records[0];
+  EXPECT_EQ(a.text(TextField::Header), "Kopf");
+  EXPECT_EQ(a.text(TextField::Extra7), "sieben");
+  EXPECT_EQ(a.text(TextField::Extra9), "neun");
+  EXPECT_EQ(a.coord(Coord::X2), 1.5);
+  EXPECT_EQ(a.coord(Coord::Y2), 4) << "an empty Y2 is Y";
+  const PoiRecord& b = read.records[1];
+  EXPECT_EQ(b.text(TextField::Header), "") << "a Header column that is empty stays empty";
+  EXPECT_EQ(b.coord(Coord::X2), 5);
+}
+
+// ---------------------------------------------------------------------------
+// Coordinates in cells.
+
+struct Cell {
+  const char* text;
+  bool decimalComma;
+  Axis axis;
+  double value;       // NaN: an error
+  const char* edge;
+};
+
+void PrintTo(const Cell& c, std::ostream* os) { *os << c.edge; }
+
+constexpr double kBad = std::numeric_limits<double>::quiet_NaN();
+
+const Cell kCells[] = {
+    {"6.95803", false, Axis::Longitude, 6.95803, "a point"},
+    {"6,95803", true, Axis::Longitude, 6.95803, "a decimal comma"},
+    {"6,95803", false, Axis::Longitude, kBad, "no decimal comma where ',' separates"},
+    {"1,5,5", true, Axis::Longitude, kBad, "two decimal commas"},
+    {" -0,5 ", true, Axis::Latitude, -0.5, "blanks and a sign"},
+    {"1,5e3", true, Axis::Longitude, 1500, "an exponent after a decimal comma"},
+    {"inf", true, Axis::Longitude, std::numeric_limits<double>::infinity(), "our full form of infinity"},
+    {"50\xB0" "56'28.8\"N", true, Axis::Latitude, 50 + 56 / 60.0 + 28.8 / 3600, "Windows-1252 degree sign"},
+    {"50\xC2\xB0" "56\xE2\x80\xB2" "28.8\xE2\x80\xB3N", true, Axis::Latitude, 50 + 56 / 60.0 + 28.8 / 3600,
+     "UTF-8 degree, prime and double prime"},
+    {"50\xC2\xBA" "56\xE2\x80\x99" "28,8\xE2\x80\x9D n", true, Axis::Latitude, 50 + 56 / 60.0 + 28.8 / 3600,
+     "ordinal sign, typographic quotes, a lower-case letter"},
+    {"50\xB0" "56''", true, Axis::Latitude, kBad, "two apostrophes are seconds, and seconds need minutes"},
+    {"50 56 28.8 N", true, Axis::Latitude, 50 + 56 / 60.0 + 28.8 / 3600, "blanks alone between the numbers"},
+    {"50 56 28.8", true, Axis::Latitude, kBad, "neither a mark nor a letter"},
+    {"N 50\xB0 56.48'", true, Axis::Latitude, 50 + 56.48 / 60, "the letter first, decimal minutes"},
+    {"S 50\xB0", true, Axis::Latitude, -50, "south is negative"},
+    {"6\xB0" "57'29\"W", true, Axis::Longitude, -(6 + 57 / 60.0 + 29 / 3600.0), "west is negative"},
+    {"6\xB0" "57'29\"O", true, Axis::Longitude, 6 + 57 / 60.0 + 29 / 3600.0, "O for Ost"},
+    {"-6\xB0" "57'", true, Axis::Longitude, -(6 + 57 / 60.0), "a minus sign"},
+    {"-6\xB0" "57'W", true, Axis::Longitude, kBad, "a sign and a letter"},
+    {"N 50\xB0 S", true, Axis::Latitude, kBad, "two letters"},
+    {"50\xB0" "60'", true, Axis::Latitude, kBad, "60 minutes"},
+    {"50\xB0" "56'60\"", true, Axis::Latitude, kBad, "60 seconds"},
+    {"50.5\xB0" "56'", true, Axis::Latitude, kBad, "decimals before the last number"},
+    {"50'56\xB0", true, Axis::Latitude, kBad, "marks out of order"},
+    {"N", true, Axis::Latitude, kBad, "a letter alone"},
+    {"50\xB0", true, Axis::Latitude, 50, "degrees alone"},
+};
+
+class CellNumbers : public ::testing::TestWithParam<Cell> {};
+
+TEST_P(CellNumbers, AreReadOrRejected) {
+  const Cell& c = GetParam();
+  if (std::isnan(c.value)) {
+    EXPECT_THROW(ParseCellNumber(c.text, {c.decimalComma, false}, c.axis), ConversionError);
+  } else {
+    EXPECT_DOUBLE_EQ(ParseCellNumber(c.text, {c.decimalComma, false}, c.axis), c.value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CellNumbers, ::testing::ValuesIn(kCells),
+                         [](const auto& info) { return test::NameOf(info.param.edge); });
+
+TEST(CellNumbers, AHemisphereMustFitTheColumn) {
+  try {
+    ParseCellNumber("6\xC2\xB0 E", {true, true}, Axis::Latitude);
+    FAIL();
+  } catch (const ConversionError&) {
+    FAIL() << "not a conversion error";
+  } catch (const PoiError& e) {
+    EXPECT_EQ(U8(e.what()), "'6° E' ist eine Länge (E/W), die Spalte hält aber die Breite (Y)");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing, and reading back what was written.
+
+std::string WriteTable(const std::vector<PoiRecord>& records, const FormatSettings& settings) {
+  TempDir dir;
+  RunNotes notes;
+  OutputFile out;
+  out.Create(dir / "out.csv");
+  auto writer = Table().makeWriter(out, settings, notes);
+  writer->Begin(settings);
+  for (const PoiRecord& r : records) writer->Write(r, settings);
+  writer->End(settings);
+  out.Close();
+  return test::ReadFile(dir / "out.csv");
+}
+
+PoiRecord Dom() {
+  PoiRecord r;
+  r.Clear();
+  r.AssignText(TextField::Header, "Dynamic POI");
+  r.AssignText(TextField::Name, "K\xF6lner Dom");
+  r.AssignText(TextField::Remark, "Kathedrale; \"hoch\"\r\n157 m, gotisch");
+  r.AssignText(TextField::PostCode, "50667");
+  r.AssignText(TextField::City, "K\xF6ln");
+  r.AssignText(TextField::Street, "Domkloster");
+  r.AssignText(TextField::HouseNumber, "4");
+  r.SetCoord(Coord::X, 6.958031234);
+  r.SetCoord(Coord::Y, 50.94133);
+  r.SetCoord(Coord::X2, 6.958031234);
+  r.SetCoord(Coord::Y2, 50.94133);
+  return r;
+}
+
+struct Written {
+  const char* edge;
+  FormatSettings settings;
+  std::string bytes;
+};
+
+void PrintTo(const Written& w, std::ostream* os) { *os << w.edge; }
+
+const Written kWritten[] = {
+    {"the spreadsheet's form: UTF-8 with its mark, ';', decimal commas, quotes where needed",
+     {},
+     "\xEF\xBB\xBFName;Bemerkung;Längengrad;Breitengrad;PLZ;Ort;Straße;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n"
+     "Kölner Dom;\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\";6,95803;50,94133;50667;Köln;Domkloster;4;"
+     "Dynamic POI;;;6,95803;50,94133\r\n"},
+    {"commas: decimal points, and the comma quoted",
+     {.tableDelimiter = ','},
+     "\xEF\xBB\xBFName,Bemerkung,Längengrad,Breitengrad,PLZ,Ort,Straße,Hausnummer,Header,Feld 7,Feld 9,X2,Y2\r\n"
+     "Kölner Dom,\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\",6.95803,50.94133,50667,Köln,Domkloster,4,"
+     "Dynamic POI,,,6.95803,50.94133\r\n"},
+    {"tabs", {.tableDelimiter = '\t'},
+     "\xEF\xBB\xBFName\tBemerkung\tLängengrad\tBreitengrad\tPLZ\tOrt\tStraße\tHausnummer\tHeader\tFeld 7\tFeld 9\t"
+     "X2\tY2\r\n"
+     "Kölner Dom\t\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\"\t6,95803\t50,94133\t50667\tKöln\tDomkloster\t4\t"
+     "Dynamic POI\t\t\t6,95803\t50,94133\r\n"},
+    {"the old way: Windows-1252 without a mark",
+     {.encoding = TextEncoding::Cp1252},
+     "Name;Bemerkung;L\xE4ngengrad;Breitengrad;PLZ;Ort;Stra\xDF" "e;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n"
+     "K\xF6lner Dom;\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\";6,95803;50,94133;50667;K\xF6ln;Domkloster;4;"
+     "Dynamic POI;;;6,95803;50,94133\r\n"},
+    {"every digit the double needs",
+     {.fullPrecision = true},
+     "\xEF\xBB\xBFName;Bemerkung;Längengrad;Breitengrad;PLZ;Ort;Straße;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n"
+     "Kölner Dom;\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\";6,958031234;50,94133;50667;Köln;Domkloster;4;"
+     "Dynamic POI;;;6,958031234;50,94133\r\n"},
+    {"metres: X and Y, whole numbers",
+     {.outputCoordForm = CoordForm::Mercator},
+     "\xEF\xBB\xBFName;Bemerkung;X;Y;PLZ;Ort;Straße;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n"
+     "Kölner Dom;\"Kathedrale; \"\"hoch\"\"\r\n157 m, gotisch\";7;51;50667;Köln;Domkloster;4;"
+     "Dynamic POI;;;7;51\r\n"},
+};
+
+class TableWriting : public ::testing::TestWithParam<Written> {};
+
+TEST_P(TableWriting, WritesTheForm) {
+  const Written& w = GetParam();
+  EXPECT_TRUE(test::SameBytes(w.bytes, WriteTable({Dom()}, w.settings)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableWriting, ::testing::ValuesIn(kWritten),
+                         [](const auto& info) { return test::NameOf(info.param.edge); });
+
+TEST(TableWriting, AnEmptyRunIsTheHeaderAlone) {
+  EXPECT_EQ(WriteTable({}, {.encoding = TextEncoding::Cp1252}),
+            "Name;Bemerkung;L\xE4ngengrad;Breitengrad;PLZ;Ort;Stra\xDF" "e;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n");
+}
+
+// Texts of any bytes, the separators, quotes and line ends among them often;
+// coordinates of any bits, or with many digits.
+PoiRecord RandomRecord(std::mt19937_64& rng) {
+  constexpr std::string_view kSpecial = ";,\t\"\r\n \x80\xE4\xFF\x1A";
+  PoiRecord r;
+  r.Clear();
+  for (std::size_t i = 0; i < kDatTextCount; ++i) {
+    std::string text(rng() % 12, ' ');
+    for (char& c : text) {
+      c = rng() % 3 == 0 ? kSpecial[rng() % kSpecial.size()] : static_cast<char>(1 + rng() % 255);
+    }
+    r.AssignText(static_cast<TextField>(i), text);
+  }
+  for (std::size_t i = 0; i < kCoordCount; ++i) {
+    const std::uint64_t bits = rng();
+    const double value = rng() % 2 ? std::bit_cast<double>(bits) : static_cast<double>(bits % 36000000000) / 1e8 - 180;
+    r.SetCoord(static_cast<Coord>(i), value);
+  }
+  return r;
+}
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The value that a coordinate's text form reads back as.
+double ThroughTextForm(double v, CoordForm form) {
+  if (!std::isfinite(v)) return v;
+  const CoordTextForm f = TextFormOf(form);
+  return ParseCoordinate(FormatCoordinate(v, f.precision, f.decimals));
+}
+
+struct RoundTrip {
+  const char* edge;
+  FormatSettings written;
+  TextEncoding readAs;
+};
+
+void PrintTo(const RoundTrip& t, std::ostream* os) { *os << t.edge; }
+
+const RoundTrip kRoundTrips[] = {
+    {"spreadsheet form, full precision", {.fullPrecision = true}, TextEncoding::Unspecified},
+    {"spreadsheet form, text form", {}, TextEncoding::Unspecified},
+    {"metres in the text form", {.outputCoordForm = CoordForm::Mercator}, TextEncoding::Unspecified},
+    {"commas, full precision", {.tableDelimiter = ',', .fullPrecision = true}, TextEncoding::Unspecified},
+    {"tabs, text form", {.tableDelimiter = '\t'}, TextEncoding::Unspecified},
+    {"Windows-1252, full precision", {.encoding = TextEncoding::Cp1252, .fullPrecision = true}, TextEncoding::Cp1252},
+    {"UTF-8 said on both sides", {.encoding = TextEncoding::Utf8, .fullPrecision = true}, TextEncoding::Utf8},
+};
+
+class TableRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(TableRoundTrip, GivesTheSameRecords) {
+  const RoundTrip& t = GetParam();
+  std::mt19937_64 rng(20261217);
+  std::vector<PoiRecord> records;
+  for (int i = 0; i < 400; ++i) records.push_back(RandomRecord(rng));
+  TempDir dir;
+  WriteFile(dir / "t.csv", WriteTable(records, t.written));
+  FormatSettings readBack;
+  readBack.encoding = t.readAs;
+  readBack.inputCoordForm = t.written.outputCoordForm;
+  const TableRead read = ReadTable(dir / "t.csv", readBack);
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.records.size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const PoiRecord& a = records[i];
+    const PoiRecord& b = read.records[i];
+    for (std::size_t f = 0; f < kDatTextCount; ++f) {
+      ASSERT_EQ(b.text(static_cast<TextField>(f)), a.text(static_cast<TextField>(f))) << "record " << i;
+    }
+    for (std::size_t c = 0; c < kCoordCount; ++c) {
+      const double written = a.coord(static_cast<Coord>(c));
+      const double expected = t.written.fullPrecision ? written : ThroughTextForm(written, t.written.outputCoordForm);
+      ASSERT_TRUE(SameBits(b.coord(static_cast<Coord>(c)), expected))
+          << "record " << i << " coordinate " << c << ": " << written;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return test::NameOf(info.param.edge); });
+
+}  // namespace
+}  // namespace poi
