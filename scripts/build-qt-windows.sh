@@ -105,10 +105,10 @@ if $gui || compgen -G "$cache/stamps/qt6-*" >/dev/null; then
   echo "poi-converter.exe imports: $(echo $imports)"
   for dll in $imports; do
     case "$dll" in
-      kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll | advapi32.dll | user32.dll | gdi32.dll | \
-        shell32.dll | ole32.dll | oleaut32.dll | comdlg32.dll | imm32.dll | winmm.dll | shlwapi.dll | \
-        uxtheme.dll | dwmapi.dll | version.dll | netapi32.dll | userenv.dll | ws2_32.dll | d3d9.dll | \
-        dwrite.dll | setupapi.dll | wtsapi32.dll | shcore.dll | authz.dll | mpr.dll | winspool.drv) ;;
+      kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll | advapi32.dll | authz.dll | user32.dll | \
+        gdi32.dll | shell32.dll | shlwapi.dll | shcore.dll | ole32.dll | oleaut32.dll | comdlg32.dll | imm32.dll | \
+        uxtheme.dll | dwmapi.dll | d3d9.dll | d3d11.dll | dxgi.dll | winmm.dll | version.dll | netapi32.dll | \
+        userenv.dll | ws2_32.dll | wtsapi32.dll) ;;
       *) echo "poi-converter.exe imports $dll, which is no system DLL" >&2; exit 1 ;;
     esac
   done
