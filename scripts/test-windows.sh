@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the cross-built core and command-line tests under wine, then checks
 # that poiconv.exe converts examples/pois.csv to the same bytes as the Linux
-# build, with and without Mercator.
+# build, with and without Mercator, and so does poi-converter.exe in batch
+# mode when Qt has been built for Windows.
 #
 #   scripts/test-windows.sh           builds first (scripts/build-windows.sh --test)
 #   scripts/test-windows.sh --built   uses build-win/ as it is
@@ -86,6 +87,50 @@ compare pois.csv pois.csv --output-coords mercator
 compare pois.csv mercator.dat --output-coords mercator
 compare linux-mercator.dat back.csv --input-coords mercator
 compare pois.csv pois.asc --region germany
+
+# The window's batch mode, likewise, once Qt has been built for Windows
+# (scripts/build-windows.sh --gui). Its runs always use Long/Lat, so the
+# projection is compared through poiconv.exe above.
+gui_zip=dist/poi-converter-$version-win64.zip
+if compgen -G "$cache/stamps/qt6-*" >/dev/null && [ -f "$gui_zip" ]; then
+  linux_window=${POI_LINUX_WINDOW:-$root/build/bin/poi-converter}
+  if [ ! -x "$linux_window" ]; then
+    scripts/install-deps.sh
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build --target poi-converter
+  fi
+  unzip -q "$gui_zip" -d "$work/zip"
+  gui_exe=$work/zip/poi-converter-$version-win64/poi-converter.exe
+  mkdir -m 700 "$work/runtime"
+  # compare_window IN OUT: both windows convert IN in $work to OUT in batch
+  # mode, on a platform that shows nothing (wine passes no QT_ variables,
+  # so the Windows program is told on its command line). What they print
+  # is shown when they fail: wine has its say about drive Z: on each start.
+  compare_window() {
+    local in=$1 out=$2
+    if ! (cd "$work" && XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
+      "$linux_window" "$in" "linux-window-$out" 2>"$work/window.err" &&
+      wine "$gui_exe" -platform minimal "$in" "win-window-$out" 2>"$work/window.err"); then
+      cat "$work/window.err" >&2
+      echo "poi-converter $in $out failed" >&2
+      failed=$((failed + 1))
+      status=1
+    elif cmp -s "$work/linux-window-$out" "$work/win-window-$out"; then
+      passed=$((passed + 1))
+    else
+      echo "poi-converter.exe $in $out differs from Linux:" >&2
+      cmp "$work/linux-window-$out" "$work/win-window-$out" >&2 || true
+      failed=$((failed + 1))
+      status=1
+    fi
+  }
+  compare_window pois.csv pois.dat
+  compare_window pois.csv pois.asc
+  compare_window linux-pois.dat back.csv
+else
+  echo "poi-converter.exe under wine: skipped, Qt for Windows is not built" \
+    "(scripts/build-windows.sh --gui, about 40 minutes; CI does not build it)"
+fi
 
 echo "windows: $passed passed, $failed failed, $skipped skipped"
 exit $status
