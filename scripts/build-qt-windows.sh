@@ -11,7 +11,9 @@
 #  - the tablet headers wintab.h and pktdef.h, which Debian's source leaves
 #    out because their licence forbids changes, are wine's (libwine-dev),
 #    with two of wine's macros defined ahead of wintab.h;
-#  - the patches packaging/windows/qt6-base-*.patch.
+#  - the patches packaging/windows/qt6-base-*.patch: without Direct2D, Qt Gui
+#    leaves out the DirectWrite font database, which the Windows platform
+#    would otherwise still offer.
 # The window is then built against it in build-win-gui/ into one static
 # poi-converter.exe and packed into dist/poi-converter-<version>-win64.zip.
 
