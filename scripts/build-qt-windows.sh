@@ -1,6 +1,6 @@
 # The window for 64-bit Windows. Sourced by scripts/build-windows.sh, whose
 # cache, toolchain and Debian helpers it uses; does nothing unless that was
-# given --gui or Qt has been built for Windows before.
+# given --gui.
 #
 # Debian has no Qt for MinGW, so qtbase is cross-built from Debian's own
 # source package qt6-base, once, into $cache/qt6: static, and with only what
@@ -80,7 +80,7 @@ EOF
 # A changed recipe or patch builds Qt again.
 qt_stamp="$cache/stamps/qt6-$({ declare -f build_qt6; cat "${qt_patches[@]}"; } | sha1sum | cut -c1-12)"
 
-if $gui || compgen -G "$cache/stamps/qt6-*" >/dev/null; then
+if $gui; then
   # Linux Qt for its tools and its German texts, and the tablet headers.
   "$root/scripts/install-deps.sh" libwine-dev patch
 

@@ -263,9 +263,10 @@ cp "$root/README.md" "$stage/README.md"
 (cd "$build_dir/zip" && zip -q -r "$zip_file" "poiconv-$version-win64")
 echo "Packed $zip_file"
 
-# The window: with --gui, or once Qt has been built for it.
+# The window: only with --gui, so that the command line's build and tests
+# (and CI) do not wait for it.
 source "$root/scripts/build-qt-windows.sh"
 
 if $run_tests; then
-  POI_WIN_CACHE=$cache "$root/scripts/test-windows.sh" --built
+  POI_WIN_CACHE=$cache POI_WIN_GUI=$gui "$root/scripts/test-windows.sh" --built
 fi

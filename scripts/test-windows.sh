@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Runs the cross-built core and command-line tests under wine, then checks
 # that poiconv.exe converts examples/pois.csv to the same bytes as the Linux
-# build, with and without Mercator, and so does poi-converter.exe in batch
-# mode when Qt has been built for Windows.
+# build, with and without Mercator, and with --gui so does poi-converter.exe
+# in batch mode.
 #
 #   scripts/test-windows.sh           builds first (scripts/build-windows.sh --test)
-#   scripts/test-windows.sh --built   uses build-win/ as it is
+#   scripts/test-windows.sh --gui     the window too (scripts/build-windows.sh --test --gui)
+#   scripts/test-windows.sh --built   uses build-win/ as it is (the window's
+#                                     zip too when POI_WIN_GUI=true)
 #
 # wine's prefix is initialised once, in the cache of build-windows.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-if [ "${1:-}" != "--built" ]; then
-  exec scripts/build-windows.sh --test
-fi
+case "${1:-}" in
+  --built) ;;
+  --gui) exec scripts/build-windows.sh --test --gui ;;
+  "") exec scripts/build-windows.sh --test ;;
+  *) echo "usage: scripts/test-windows.sh [--gui | --built]" >&2; exit 2 ;;
+esac
 
 cache=${POI_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/poi-konverter/win64}
 build_dir=$root/build-win
@@ -88,11 +93,11 @@ compare pois.csv mercator.dat --output-coords mercator
 compare linux-mercator.dat back.csv --input-coords mercator
 compare pois.csv pois.asc --region germany
 
-# The window's batch mode, likewise, once Qt has been built for Windows
+# The window's batch mode, likewise, with --gui
 # (scripts/build-windows.sh --gui). Its runs always use Long/Lat, so the
 # projection is compared through poiconv.exe above.
 gui_zip=dist/poi-converter-$version-win64.zip
-if compgen -G "$cache/stamps/qt6-*" >/dev/null && [ -f "$gui_zip" ]; then
+if [ "${POI_WIN_GUI:-false}" = true ] && [ -f "$gui_zip" ]; then
   linux_window=${POI_LINUX_WINDOW:-$root/build/bin/poi-converter}
   if [ ! -x "$linux_window" ]; then
     scripts/install-deps.sh
@@ -128,7 +133,7 @@ if compgen -G "$cache/stamps/qt6-*" >/dev/null && [ -f "$gui_zip" ]; then
   compare_window pois.csv pois.asc
   compare_window linux-pois.dat back.csv
 else
-  echo "poi-converter.exe under wine: skipped, Qt for Windows is not built" \
+  echo "poi-converter.exe under wine: skipped, the window was not built" \
     "(scripts/build-windows.sh --gui, about 40 minutes; CI does not build it)"
 fi
 
