@@ -62,7 +62,7 @@ const FileFormat* ChooseFormat(std::string_view option, std::string_view value, 
   ThrowWrongValue(option, value, FormatNameList(forWriting));
 }
 
-struct OptionSpec {
+struct Option {
   std::string_view name;
   // A short form, such as "-h"; empty when there is none.
   std::string_view shortName;
@@ -72,7 +72,7 @@ struct OptionSpec {
   void (*apply)(CliOptions& o, std::string_view option, std::string_view value);
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr Option kOptions[] = {
     {"--from", "", "FORMAT", "Typ der Eingabe; sonst nach dem Namen von EINGABE",
      [](CliOptions& o, std::string_view n, std::string_view v) { o.from = ChooseFormat(n, v, false); }},
     {"--to", "", "FORMAT", "Typ der Ausgabe; sonst nach dem Namen von AUSGABE",
@@ -147,9 +147,9 @@ constexpr OptionSpec kOptions[] = {
     {"--version", "", "", "Version", [](CliOptions& o, std::string_view, std::string_view) { o.version = true; }},
 };
 
-const OptionSpec* OptionNamed(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name || (!spec.shortName.empty() && spec.shortName == name)) return &spec;
+const Option* OptionNamed(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.name == name || (!option.shortName.empty() && option.shortName == name)) return &option;
   }
   return nullptr;
 }
@@ -185,10 +185,10 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    const OptionSpec* spec = OptionNamed(name);
-    if (spec == nullptr) throw UsageError{"unbekannte Option: " + std::string(arg)};
+    const Option* option = OptionNamed(name);
+    if (option == nullptr) throw UsageError{"unbekannte Option: " + std::string(arg)};
     std::string_view value;
-    if (spec->value.empty()) {
+    if (option->value.empty()) {
       if (inlineValue) throw UsageError{"Option " + std::string(name) + " erwartet keinen Wert"};
     } else if (inlineValue) {
       value = *inlineValue;
@@ -197,19 +197,19 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
     } else {
       throw UsageError{"Option " + std::string(name) + " erwartet einen Wert"};
     }
-    spec->apply(o, name, value);
+    option->apply(o, name, value);
   }
   return o;
 }
 
 std::string HelpText() {
   std::string help(kUsage);
-  for (const OptionSpec& spec : kOptions) {
-    std::string left(spec.shortName);
+  for (const Option& option : kOptions) {
+    std::string left(option.shortName);
     if (!left.empty()) left += ", ";
-    left += spec.name;
-    if (!spec.value.empty()) left.append(" ").append(spec.value);
-    AppendHelpLine(help, left, spec.help);
+    left += option.name;
+    if (!option.value.empty()) left.append(" ").append(option.value);
+    AppendHelpLine(help, left, option.help);
   }
   help += "\nFormate (FORMAT):\n";
   for (const FileFormat& f : FileFormats()) {

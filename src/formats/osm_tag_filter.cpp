@@ -21,11 +21,11 @@ std::string Quoted(std::string_view utf8) {
 
 OsmTagFilter::OsmTagFilter() : terms_{{"name", {}}} {}
 
-OsmTagFilter OsmTagFilter::Parse(std::string_view spec) {
+OsmTagFilter OsmTagFilter::Parse(std::string_view text) {
   OsmTagFilter filter;
   filter.terms_.clear();
-  if (spec.empty()) ThrowBadFilter("leer; erwartet wird Schl\xFCssel=Wert, etwa amenity=fuel");
-  for (std::string_view rest = spec;;) {
+  if (text.empty()) ThrowBadFilter("leer; erwartet wird Schl\xFCssel=Wert, etwa amenity=fuel");
+  for (std::string_view rest = text;;) {
     const std::size_t comma = rest.find(',');
     const std::string_view term = rest.substr(0, comma);
     const std::size_t eq = term.find('=');

@@ -23,9 +23,9 @@ class OsmTagFilter {
   OsmTagFilter();
   // Parses the option's value; an empty one is an error too. Throws
   // PoiError with the German message (Windows-1252).
-  static OsmTagFilter Parse(std::string_view spec);
+  static OsmTagFilter Parse(std::string_view text);
   // The filter of a run: the default for an empty value.
-  static OsmTagFilter ForSetting(std::string_view spec) { return spec.empty() ? OsmTagFilter() : Parse(spec); }
+  static OsmTagFilter ForSetting(std::string_view text) { return text.empty() ? OsmTagFilter() : Parse(text); }
 
   // Whether one tag satisfies the filter.
   bool Matches(std::string_view key, std::string_view value) const;
