@@ -58,12 +58,33 @@ for suite in core_tests cli_tests; do
 done
 
 # The same bytes as Linux for the example, as a user would convert it with
-# the poiconv.exe from the zip.
-if [ ! -x "$linux_poiconv" ]; then
-  scripts/install-deps.sh
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build --target poiconv
-fi
+# the programs from the zips.
+# linux_build TARGET: the Linux program to compare with, built if missing.
+linux_build() {
+  if [ ! -x "$root/build/bin/$1" ]; then
+    scripts/install-deps.sh
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build --target "$1"
+  fi
+}
+# fail WHAT, and judge WHAT LINUX_OUT WINDOWS_OUT: count a failed run, or
+# compare the two outputs byte for byte.
+fail() {
+  echo "$1 failed" >&2
+  failed=$((failed + 1))
+  status=1
+}
+judge() {
+  if cmp -s "$2" "$3"; then
+    passed=$((passed + 1))
+  else
+    echo "$1 differs from Linux:" >&2
+    cmp "$2" "$3" >&2 || true
+    failed=$((failed + 1))
+    status=1
+  fi
+}
+[ -n "${POI_LINUX_POICONV:-}" ] || linux_build poiconv
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp examples/pois.csv "$work/"
@@ -75,16 +96,9 @@ compare() {
   local in=$1 out=$2
   shift 2
   if ! (cd "$work" && "$linux_poiconv" "$@" "$in" "linux-$out" && wine "$exe" "$@" "$in" "win-$out"); then
-    echo "poiconv $* $in $out failed" >&2
-    failed=$((failed + 1))
-    status=1
-  elif cmp -s "$work/linux-$out" "$work/win-$out"; then
-    passed=$((passed + 1))
+    fail "poiconv $* $in $out"
   else
-    echo "poiconv.exe $* $in $out differs from Linux:" >&2
-    cmp "$work/linux-$out" "$work/win-$out" >&2 || true
-    failed=$((failed + 1))
-    status=1
+    judge "poiconv.exe $* $in $out" "$work/linux-$out" "$work/win-$out"
   fi
 }
 compare pois.csv pois.dat
@@ -93,17 +107,12 @@ compare pois.csv mercator.dat --output-coords mercator
 compare linux-mercator.dat back.csv --input-coords mercator
 compare pois.csv pois.asc --region germany
 
-# The window's batch mode, likewise, with --gui
-# (scripts/build-windows.sh --gui). Its runs always use Long/Lat, so the
-# projection is compared through poiconv.exe above.
+# The window's batch mode, likewise, with --gui. Its runs always use
+# Long/Lat, so the projection is compared through poiconv.exe above.
 gui_zip=dist/poi-converter-$version-win64.zip
 if [ "${POI_WIN_GUI:-false}" = true ] && [ -f "$gui_zip" ]; then
+  [ -n "${POI_LINUX_WINDOW:-}" ] || linux_build poi-converter
   linux_window=${POI_LINUX_WINDOW:-$root/build/bin/poi-converter}
-  if [ ! -x "$linux_window" ]; then
-    scripts/install-deps.sh
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build --target poi-converter
-  fi
   unzip -q "$gui_zip" -d "$work/zip"
   gui_exe=$work/zip/poi-converter-$version-win64/poi-converter.exe
   mkdir -m 700 "$work/runtime"
@@ -117,16 +126,9 @@ if [ "${POI_WIN_GUI:-false}" = true ] && [ -f "$gui_zip" ]; then
       "$linux_window" "$in" "linux-window-$out" 2>"$work/window.err" &&
       wine "$gui_exe" -platform minimal "$in" "win-window-$out" 2>"$work/window.err"); then
       cat "$work/window.err" >&2
-      echo "poi-converter $in $out failed" >&2
-      failed=$((failed + 1))
-      status=1
-    elif cmp -s "$work/linux-window-$out" "$work/win-window-$out"; then
-      passed=$((passed + 1))
+      fail "poi-converter $in $out"
     else
-      echo "poi-converter.exe $in $out differs from Linux:" >&2
-      cmp "$work/linux-window-$out" "$work/win-window-$out" >&2 || true
-      failed=$((failed + 1))
-      status=1
+      judge "poi-converter.exe $in $out" "$work/linux-window-$out" "$work/win-window-$out"
     fi
   }
   compare_window pois.csv pois.dat
