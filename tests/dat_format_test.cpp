@@ -163,36 +163,40 @@ TEST(DatRead, UnitsAboveFFInLongTexts) {
   // terminator belongs to the next field, not to this one.
   struct Case {
     const char* what;
-    std::string header;  // the Header's units, terminator included
+    std::string headerAndName;  // units, each text with its terminator
+    std::string_view header;
+    std::string_view name;
     TextField field;
     std::uint16_t unit;
   };
-  auto units = [](std::string_view text) {
-    std::string out;
-    for (char c : text) out += std::string{c, '\0'};
-    return out;
+  // A text's units without their terminator.
+  auto bare = [](std::string_view text) {
+    std::string units = Units(text);
+    units.resize(units.size() - 2);
+    return units;
   };
+  const std::string twenty = "abcdefghijklmnopqrst";
   const Case cases[] = {
-      {"none in twenty units", units("abcdefghijklmnopqrst") + std::string(2, '\0'), TextField::Header, 0},
-      {"the fourth of twenty", units("abc") + std::string("d\x01", 2) + units("efghijklmnopqrst") + std::string(2, '\0'),
-       TextField::Header, 0x0164},
-      {"the nineteenth of twenty", units("abcdefghijklmnopqr") + std::string("s\x02", 2) + units("t") +
-       std::string(2, '\0'), TextField::Header, 0x0273},
+      {"none in twenty units", Units(twenty) + Units(""), twenty, "", TextField::Header, 0},
+      {"the fourth of twenty", bare("abc") + std::string("d\x01", 2) + Units("efghijklmnopqrst") + Units(""),
+       "abcdefghijklmnopqrst", "", TextField::Header, 0x0164},
+      {"the nineteenth of twenty", bare("abcdefghijklmnopqr") + std::string("s\x02", 2) + Units("t") + Units(""),
+       twenty, "", TextField::Header, 0x0273},
       {"after the terminator, in the same block: the Name's",
-       units("abcdefghij") + std::string(2, '\0') + std::string("N\x03", 2), TextField::Name, 0x034E},
+       Units("abcdefghij") + std::string("N\x03", 2) + Units(""), "abcdefghij", "N", TextField::Name, 0x034E},
   };
   for (const Case& c : cases) {
-    std::string texts = c.header;
-    // The Name, already begun by the last case, ends here.
-    texts += std::string(2, '\0');
+    std::string texts = c.headerAndName;
     for (int i = 0; i < 7; ++i) texts += Units("");
     InputOf in(texts + kBlock8 + Le(1) + Le(2) + Le(3) + Le(4) + kBlock16);
     PoiRecord r;
     const DatHighUnit high = ReadDatRecord(in.file, r);
     EXPECT_EQ(high.unit, c.unit) << c.what;
-    if (c.unit != 0) EXPECT_EQ(high.field, c.field) << c.what;
-    EXPECT_EQ(r.text(TextField::Header).size(), c.what[0] == 'a' ? 10U : 20U) << c.what;
-    if (c.what[0] == 'a') EXPECT_EQ(r.text(TextField::Name), "N") << c.what;
+    if (c.unit != 0) {
+      EXPECT_EQ(high.field, c.field) << c.what;
+    }
+    EXPECT_EQ(r.text(TextField::Header), c.header) << c.what;
+    EXPECT_EQ(r.text(TextField::Name), c.name) << c.what;
   }
 }
 
