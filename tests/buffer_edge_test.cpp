@@ -36,7 +36,7 @@ std::string Describe(const PoiRecord& r) {
 
 std::vector<std::string> ReadAll(const Input& in, std::size_t bufferSize) {
   InputFile file(bufferSize);
-  file.Open(std::string(POI_TEST_DATA) + "/golden/" + in.file);
+  file.Open(test::GoldenPath(in.file));
   RunNotes notes;
   const FormatSettings settings;
   auto reader = FormatNamed(in.format)->makeReader(file, settings, notes);

@@ -21,7 +21,7 @@ using test::TempDir;
 using test::U8;
 using test::WriteFile;
 
-std::string Golden(const char* name) { return ReadFile(std::string(POI_TEST_DATA) + "/golden/" + name); }
+using test::Golden;
 
 class Utf8Cli : public ::testing::Test {
  protected:

@@ -22,7 +22,7 @@ using test::RunCliIn;
 using test::TempDir;
 using test::WriteFile;
 
-std::string Golden(const char* name) { return ReadFile(std::string(POI_TEST_DATA) + "/golden/" + name); }
+using test::Golden;
 
 class Cli : public ::testing::Test {
  protected:

@@ -19,7 +19,7 @@ using test::RunCliIn;
 using test::TempDir;
 using test::WriteFile;
 
-std::string Golden(const char* name) { return ReadFile(std::string(POI_TEST_DATA) + "/golden/" + name); }
+using test::Golden;
 
 struct WarningCase {
   const char* kind;

@@ -24,7 +24,7 @@ struct Golden {
   char separator = ';';
 };
 
-std::string GoldenPath(const char* name) { return std::string(POI_TEST_DATA) + "/golden/" + name; }
+using test::GoldenPath;
 
 class GoldenFiles : public ::testing::TestWithParam<Golden> {};
 

@@ -18,7 +18,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-std::string GoldenPath(const std::string& name) { return std::string(POI_TEST_DATA) + "/golden/" + name; }
+using test::GoldenPath;
 
 struct RoundTrip {
   const char* format;

@@ -32,7 +32,7 @@ TEST(Precision, ARunStartedAtDoublePrecisionProjectsAsAtExtendedPrecision) {
   SetControlWord(static_cast<std::uint16_t>((saved & ~kPrecisionField) | kDoublePrecision));
   test::TempDir dir;
   test::FakeHost host;
-  host.settings.inputPath = std::string(POI_TEST_DATA) + "/golden/pois.csv";
+  host.settings.inputPath = test::GoldenPath("pois.csv");
   host.settings.inputFormat = FormatNamed("csv");
   host.settings.outputPath = dir / "out.dat";
   host.settings.outputFormat = FormatNamed("dat");
@@ -42,7 +42,7 @@ TEST(Precision, ARunStartedAtDoublePrecisionProjectsAsAtExtendedPrecision) {
   SetControlWord(saved);
   ASSERT_EQ(host.ended, 1);
   EXPECT_EQ(during & kPrecisionField, kPrecisionField);
-  EXPECT_TRUE(test::SameBytes(test::ReadFile(std::string(POI_TEST_DATA) + "/golden/csv~dat-mercator.dat"),
+  EXPECT_TRUE(test::SameBytes(test::Golden("csv~dat-mercator.dat"),
                               test::ReadFile(dir / "out.dat")));
 }
 

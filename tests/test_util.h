@@ -69,6 +69,12 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+#ifdef POI_TEST_DATA
+// A file of tests/golden: its path, and its bytes.
+inline std::string GoldenPath(std::string_view name) { return std::string(POI_TEST_DATA) + "/golden/" + std::string(name); }
+inline std::string Golden(std::string_view name) { return ReadFile(GoldenPath(name)); }
+#endif
+
 // How many files (handles on Windows) the process holds open now.
 inline std::size_t OpenDescriptorCount() {
 #ifdef _WIN32

@@ -27,7 +27,7 @@ using test::WriteFile;
 constexpr std::string_view kOneRecord = "A,a,1,2,P,C,S,H\r\n";
 constexpr std::string_view kSameFile = "poiconv: Eingabefile darf nicht gleich Ausgabefile sein\n";
 
-std::string Golden(const char* name) { return ReadFile(std::string(POI_TEST_DATA) + "/golden/" + name); }
+using test::Golden;
 
 // "Köln_東京" in UTF-8: an umlaut from the ANSI code page and two
 // characters from none.
