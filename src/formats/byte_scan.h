@@ -5,7 +5,8 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "poi/unaligned.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,8 +38,7 @@ const char* FindAny(const char* p, const char* end, const unsigned char (&bytes)
 #endif
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
+      const std::uint64_t w = Load64(p);
       std::uint64_t m = 0;
       for (int i = 0; i < Count; ++i) m |= ByteMatches(w, bytes[i]);
       if (m != 0) return p + std::countr_zero(m) / 8;

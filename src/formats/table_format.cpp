@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "poi/coord_text.h"
 #include "poi/errors.h"
 #include "poi/text_encoding.h"
+#include "poi/unaligned.h"
 
 namespace poi {
 namespace {
@@ -466,11 +466,7 @@ bool IsAscii(std::string_view text) {
   const char* p = text.data();
   std::size_t n = text.size();
   std::uint64_t bits = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    bits |= w;
-  }
+  for (; n >= 8; p += 8, n -= 8) bits |= Load64(p);
   for (; n > 0; --n) bits |= static_cast<unsigned char>(*p++);
   return (bits & 0x8080808080808080ULL) == 0;
 }

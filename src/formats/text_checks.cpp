@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
+
+#include "poi/unaligned.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,24 +55,14 @@ bool HasControlOr(std::string_view text, char a, char b) {
   if (n < 16) {
     // Most texts are short: their bytes, in overlapping pieces, go into one
     // register filled up with letters, for one compare.
-    auto load8 = [](const char* at) {
-      std::uint64_t w;
-      std::memcpy(&w, at, 8);
-      return w;
-    };
-    auto load4 = [](const char* at) {
-      std::uint32_t w;
-      std::memcpy(&w, at, 4);
-      return w;
-    };
     constexpr std::uint64_t kLetters = 0x4141414141414141ULL;
     std::uint64_t low = kLetters, high = kLetters;
     if (n >= 8) {
-      low = load8(p);
-      high = load8(p + n - 8);
+      low = Load64(p);
+      high = Load64(p + n - 8);
     } else if (n >= 4) {
-      low = (kLetters << 32) | load4(p);
-      high = (kLetters << 32) | load4(p + n - 4);
+      low = (kLetters << 32) | Load32(p);
+      high = (kLetters << 32) | Load32(p + n - 4);
     } else if (n > 0) {
       const auto byte = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
       low = (kLetters << 24) | byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;

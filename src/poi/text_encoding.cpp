@@ -79,12 +79,6 @@ constexpr bool kWords = std::endian::native == std::endian::little;
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-std::uint64_t Load8(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
 // The first byte in [p, end) with its high bit set, or end. The last piece
 // is read as one block that overlaps bytes already known to be ASCII: the
 // first high bit in it is then the first of the rest.
@@ -104,11 +98,11 @@ const char* FindNonAscii(const char* p, const char* end) {
   if constexpr (kWords) {
     if (end - p >= 8) {
       for (; end - p >= 8; p += 8) {
-        if (const std::uint64_t m = Load8(p) & kHighBits) return p + std::countr_zero(m) / 8;
+        if (const std::uint64_t m = Load64(p) & kHighBits) return p + std::countr_zero(m) / 8;
       }
       if (p == end) return end;
       const char* last = end - 8;
-      const std::uint64_t m = Load8(last) & kHighBits;
+      const std::uint64_t m = Load64(last) & kHighBits;
       return m == 0 ? end : last + std::countr_zero(m) / 8;
     }
   }
@@ -254,7 +248,7 @@ void encoding_detail::AppendUtf8(std::string& out, std::string_view cp1252) {
     // takes its entry from the table, with no branch on the byte.
     if constexpr (kWords) {
       while (stop - p >= 8) {
-        const std::uint64_t word = Load8(p);
+        const std::uint64_t word = Load64(p);
         if ((word & kHighBits) == 0) {
           std::memcpy(w, &word, 8);
           w += 8;
@@ -305,7 +299,7 @@ void Utf8ToCp1252::AppendAny(std::string& out, std::string_view utf8, const Text
       // word, shifted so that they come first and zeros (ASCII) follow.
       if (kWords && utf8.size() >= 8) {
         const std::size_t left = static_cast<std::size_t>(end - p);
-        const std::uint64_t word = left >= 8 ? Load8(p) : Load8(end - 8) >> (8 * (8 - left));
+        const std::uint64_t word = left >= 8 ? Load64(p) : Load64(end - 8) >> (8 * (8 - left));
         const std::uint64_t m = word & kHighBits;
         std::memcpy(w, &word, 8);
         const std::size_t ascii =
@@ -394,7 +388,7 @@ std::size_t CountCodePoints(std::string_view utf8) {
   const char* const end = p + utf8.size();
   std::size_t continuations = 0;
   for (; end - p >= 8; p += 8) {
-    const std::uint64_t w = Load8(p);
+    const std::uint64_t w = Load64(p);
     continuations += static_cast<std::size_t>(std::popcount(w & ~(w << 1) & kHighBits));
   }
   for (; p < end; ++p) continuations += IsContinuation(static_cast<unsigned char>(*p));

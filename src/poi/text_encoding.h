@@ -11,9 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "poi/unaligned.h"
 
 namespace poi {
 
@@ -33,16 +34,6 @@ inline bool IsShortAscii(std::string_view text) {
 #else
   const char* p = text.data();
   const std::size_t n = text.size();
-  auto load8 = [](const char* at) {
-    std::uint64_t w;
-    std::memcpy(&w, at, 8);
-    return w;
-  };
-  auto load4 = [](const char* at) {
-    std::uint32_t w;
-    std::memcpy(&w, at, 4);
-    return std::uint64_t{w};
-  };
   std::uint64_t bits;
   if (n >= 8) {
     if (n > kShortText) return false;
@@ -50,9 +41,9 @@ inline bool IsShortAscii(std::string_view text) {
     // place costs no branch.
     const std::size_t second = n >= 16 ? 8 : 0;
     const std::size_t third = n >= 16 ? n - 16 : 0;
-    bits = load8(p) | load8(p + second) | load8(p + third) | load8(p + n - 8);
+    bits = Load64(p) | Load64(p + second) | Load64(p + third) | Load64(p + n - 8);
   } else if (n >= 4) {
-    bits = load4(p) | load4(p + n - 4);
+    bits = Load32(p) | Load32(p + n - 4);
   } else if (n > 0) {
     bits = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) |
            static_cast<unsigned char>(p[n - 1]);
