@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "formats/csv_format.h"
-#include "formats/input_file.h"
-#include "formats/output_file.h"
-#include "formats/text_reader.h"
+#include "formats/csv/csv_format.h"
+#include "formats/parse/text_reader.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
 #include "poi/errors.h"
 #include "poi/poi_record.h"
 

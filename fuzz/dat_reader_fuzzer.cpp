@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "formats/dat_format.h"
-#include "formats/input_file.h"
-#include "formats/output_file.h"
+#include "formats/dat/dat_format.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
 #include "poi/errors.h"
 #include "poi/poi_record.h"
 

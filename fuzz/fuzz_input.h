@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/input_file.h"
+#include "io/input_file.h"
 
 namespace poi::fuzz {
 

@@ -15,12 +15,12 @@
 #include <string_view>
 
 #include "formats/format_settings.h"
-#include "formats/input_file.h"
-#include "formats/osm_format.h"
-#include "formats/output_file.h"
+#include "formats/osm/osm_format.h"
 #include "formats/run_notes.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
 #include "poi/errors.h"
 #include "poi/poi_record.h"
 

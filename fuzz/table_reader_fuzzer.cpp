@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "formats/format_table.h"
-#include "formats/input_file.h"
-#include "formats/output_file.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
 #include "poi/errors.h"
 #include "poi/poi_record.h"
 

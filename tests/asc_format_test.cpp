@@ -3,7 +3,7 @@
 #include <string>
 
 #include "format_test_util.h"
-#include "formats/asc_format.h"
+#include "formats/asc/asc_format.h"
 #include "poi/errors.h"
 
 namespace poi {

@@ -160,6 +160,22 @@ TEST(Warnings, NoneForFilesThatAreFine) {
   EXPECT_EQ(ReadFile(dir / "again.csv"), ReadFile(dir / "in.csv"));
 }
 
+TEST(Warnings, DegreesOnTheEdgeOfTheRangeAreFine) {
+  struct Case {
+    const char* lonLat;
+    int status;  // under --strict
+  } cases[] = {
+      {"180,90", 0},        {"-180,-90", 0},      {"180,-90", 0}, {"-180,90", 0},
+      {"180.00001,0", 1},   {"0,-90.00001", 1},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir / "in.csv", std::string("A,R,") + c.lonLat + ",P,C,S,H\r\n");
+    const CliResult r = RunCliIn(dir, {"--strict", "in.csv", "out.dat"});
+    EXPECT_EQ(r.status, c.status) << c.lonLat << ": " << r.err;
+  }
+}
+
 TEST(Warnings, NoHintWhenTheEncodingIsGiven) {
   TempDir dir;
   WriteFile(dir / "in.csv", "K\xC3\xB6ln,R,1,2,P,C,S,H\r\n");

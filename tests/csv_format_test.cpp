@@ -3,7 +3,7 @@
 #include <string>
 
 #include "format_test_util.h"
-#include "formats/csv_format.h"
+#include "formats/csv/csv_format.h"
 #include "poi/errors.h"
 
 namespace poi {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format_test_util.h"
-#include "formats/dat_format.h"
+#include "formats/dat/dat_format.h"
 #include "poi/errors.h"
 
 namespace poi {

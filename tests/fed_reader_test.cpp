@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "format_test_util.h"
-#include "formats/fed_reader.h"
+#include "formats/parse/fed_reader.h"
 #include "poi/errors.h"
 
 namespace poi {

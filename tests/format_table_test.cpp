@@ -53,6 +53,26 @@ TEST(FormatTable, EveryFormatHasAUniqueNameAndAWayIn) {
   }
 }
 
+TEST(FormatTable, EndingsChooseInAnyLetterCase) {
+  struct Case {
+    const char* path;
+    const char* key;
+    const char* edge;
+  } cases[] = {
+      {"OUT.GPX", "gpx", "upper case"},
+      {"Karte.Kml", "kml", "mixed case"},
+      {"a.GeoJSON", "geojson", "the ending's own mixed case"},
+      {"a.JSON", "geojson", "the second ending of a format"},
+      {"x.NDJSON", "geojsonseq", "a sequence"},
+      {"bayern.OSM.PBF", "osm", "two parts"},
+      {"bayern.pbf", "osm", "the bare .pbf"},
+      {"x.gpx.kml", "kml", "only the last ending counts"},
+      {"x.gp", "(none)", "a cut ending"},
+      {"gpx", "(none)", "no dot"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyOf(FormatOfPath(c.path)), c.key) << c.path << ": " << c.edge;
+}
+
 TEST(FormatTable, TheTableIsNeverChosenByAPath) {
   for (const char* path : {"list.csv", "list.table", "list.txt", "list.tsv"}) {
     const FileFormat* f = FormatOfPath(path);

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "formats/input_file.h"
-#include "formats/output_file.h"
-#include "formats/text_reader.h"
+#include "formats/parse/text_reader.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
 #include "poi/poi_record.h"
 #include "test_util.h"
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "formats/io_error.h"
+#include "io/io_error.h"
 #include "test_util.h"
 
 namespace poi {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "access_rights.h"
 #include "fake_host.h"
@@ -221,6 +222,18 @@ struct FailureAt {
 
 void PrintTo(const FailureAt& c, std::ostream* os) { *os << FormatName(c.output) << ", failing at record " << c.badRecord; }
 
+// Every writer, failing early and after its buffer has been written out:
+// those that write nothing at the end and those that close a document.
+std::vector<FailureAt> FailuresOfEveryWriter() {
+  std::vector<FailureAt> cases;
+  for (const FileFormat& f : FileFormats()) {
+    if (!f.canWrite()) continue;
+    cases.push_back({&f, 5});
+    cases.push_back({&f, 20000});
+  }
+  return cases;
+}
+
 class FailureHalfway : public ::testing::TestWithParam<FailureAt> {};
 
 TEST_P(FailureHalfway, OutputHoldsEveryRecordBefore) {
@@ -250,10 +263,7 @@ TEST_P(FailureHalfway, OutputHoldsEveryRecordBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, FailureHalfway,
-                         ::testing::Values(FailureAt{FormatNamed("csv"), 5}, FailureAt{FormatNamed("dat"), 5},
-                                           FailureAt{FormatNamed("asc"), 5}, FailureAt{FormatNamed("csv"), 20000},
-                                           FailureAt{FormatNamed("dat"), 20000}, FailureAt{FormatNamed("asc"), 20000},
-                                           FailureAt{FormatNamed("table"), 5}, FailureAt{FormatNamed("table"), 20000}),
+                         ::testing::ValuesIn(FailuresOfEveryWriter()),
                          [](const auto& info) {
                            return FormatName(info.param.output) + "_record_" + std::to_string(info.param.badRecord);
                          });

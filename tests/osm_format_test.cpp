@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "cli_in_process.h"
-#include "formats/area_point.h"
-#include "formats/dat_format.h"
-#include "formats/osm_coordinate.h"
-#include "formats/osm_tag_filter.h"
-#include "formats/output_file.h"
+#include "formats/dat/dat_format.h"
+#include "formats/osm/osm_coordinate.h"
+#include "formats/osm/osm_tag_filter.h"
 #include "formats/run_notes.h"
-#include "poiconv_runner.h"
+#include "geo/area_point.h"
+#include "io/output_file.h"
 #include "poi/errors.h"
 #include "poi/poi_record.h"
+#include "poiconv_runner.h"
 #include "test_util.h"
 
 namespace poi {
@@ -416,6 +416,25 @@ TEST_F(Osm, CompressedXmlIsReadButNotWritten) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "poiconv: OSM wird als .osm oder .osm.pbf geschrieben, nicht komprimiert\n");
 #endif
+}
+
+TEST_F(Osm, XmlIsKnownByItsStartWhateverComesFirst) {
+  const std::string nodes = Node(1, 11.5, 48.1, {{"name", "Tanke"}});
+  struct Case {
+    const char* edge;
+    std::string bytes;
+  } cases[] = {
+      {"declaration", OsmFile(nodes)},
+      {"byte order mark", "\xEF\xBB\xBF" + OsmFile(nodes)},
+      {"no declaration", "<osm version=\"0.6\">" + nodes + "</osm>"},
+      {"blank lines and no declaration", "\r\n\n  \t<osm version=\"0.6\">" + nodes + "</osm>"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir / "in.osm", c.bytes);
+    const CliResult r = Convert({"--from", "osm", "in.osm", "out.csv"});
+    EXPECT_EQ(r.status, 0) << c.edge << ": " << r.err;
+    EXPECT_EQ(Names(ReadFile(dir / "out.csv")), std::vector<std::string>{"Tanke"}) << c.edge;
+  }
 }
 
 TEST_F(Osm, EmptyAndMissingFiles) {

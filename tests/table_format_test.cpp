@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/exact_number.h"
 #include "formats/format_settings.h"
 #include "formats/format_table.h"
-#include "formats/table_number.h"
+#include "formats/parse/exact_number.h"
+#include "formats/table/table_number.h"
 #include "poi/coord_text.h"
 #include "poi/errors.h"
 #include "test_util.h"

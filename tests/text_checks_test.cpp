@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/text_checks.h"
+#include "formats/lines/text_checks.h"
 #include "test_util.h"
 
 namespace poi {

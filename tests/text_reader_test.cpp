@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/input_file.h"
-#include "formats/text_reader.h"
+#include "formats/parse/text_reader.h"
+#include "io/input_file.h"
 #include "test_util.h"
 
 namespace poi {

@@ -2,10 +2,10 @@
 
 #include <optional>
 #include <string_view>
+#include <variant>
 
-#include "formats/osm_tag_filter.h"
-#include "poi/errors.h"
 #include "poi/text_encoding.h"
+#include "run/run_options.h"
 
 namespace poi {
 namespace {
@@ -24,134 +24,79 @@ constexpr std::string_view kNotes =
     "\n"
     "Exit-Status: 0 fertig, 1 Fehler im Lauf oder Eingabe gleich Ausgabe, 2 falscher Aufruf.\n";
 
-[[noreturn]] void ThrowWrongValue(std::string_view option, std::string_view value, std::string_view allowed) {
-  throw UsageError{"ung\xC3\xBCltiger Wert f\xC3\xBCr " + std::string(option) + ": '" + std::string(value) +
-                   "' (erlaubt: " + std::string(allowed) + ")"};
-}
-
-template <typename T>
-struct Choice {
-  std::string_view name;
-  T value;
-};
-
-// The value of a choice by its name; `allowed` lists the names for the
-// message.
-template <typename T, std::size_t N>
-T Choose(std::string_view option, std::string_view value, const Choice<T> (&choices)[N], std::string_view allowed) {
-  for (const Choice<T>& c : choices) {
-    if (c.name == value) return c.value;
-  }
-  ThrowWrongValue(option, value, allowed);
-}
-
-constexpr Choice<CoordForm> kCoordForms[] = {{"longlat", CoordForm::LongLat}, {"mercator", CoordForm::Mercator}};
-constexpr Choice<RegionFilter> kRegions[] = {{"all", RegionFilter::All}, {"germany", RegionFilter::Germany}};
-constexpr Choice<char> kSeparators[] = {{";", ';'}, {"/", '/'}};
-constexpr Choice<Unmappable> kUnmappable[] = {
-    {"error", Unmappable::Error}, {"replace", Unmappable::Replace}, {"translit", Unmappable::Translit}};
-constexpr Choice<TextEncoding> kEncodings[] = {{"utf-8", TextEncoding::Utf8}, {"cp1252", TextEncoding::Cp1252}};
-constexpr Choice<char> kDelimiters[] = {{";", ';'}, {",", ','}, {"tab", '\t'}};
-constexpr Choice<bool> kPrecisions[] = {{"text", false}, {"full", true}};
-constexpr Choice<unsigned> kGpxPoints[] = {
-    {"wpt", kGpxWaypoints}, {"rtept", kGpxRoutePoints}, {"trkpt", kGpxTrackPoints}};
-
 const FileFormat* ChooseFormat(std::string_view option, std::string_view value, bool forWriting) {
   const FileFormat* f = FormatNamed(value);
   if (f && (forWriting ? f->canWrite() : f->canRead())) return f;
-  ThrowWrongValue(option, value, FormatNameList(forWriting));
+  throw OptionError{"ung\xC3\xBCltiger Wert f\xC3\xBCr " + std::string(option) + ": '" + std::string(value) +
+                    "' (erlaubt: " + FormatNameList(forWriting) + ")"};
 }
 
-struct Option {
-  std::string_view name;
-  // A short form, such as "-h"; empty when there is none.
-  std::string_view shortName;
-  // What the value looks like; empty for an option without one.
-  std::string_view value;
-  std::string_view help;
-  void (*apply)(CliOptions& o, std::string_view option, std::string_view value);
-};
+using FrontOption = OptionSpec<CliOptions>;
 
-constexpr Option kOptions[] = {
-    {"--from", "", "FORMAT", "Typ der Eingabe; sonst nach dem Namen von EINGABE",
-     [](CliOptions& o, std::string_view n, std::string_view v) { o.from = ChooseFormat(n, v, false); }},
-    {"--to", "", "FORMAT", "Typ der Ausgabe; sonst nach dem Namen von AUSGABE",
-     [](CliOptions& o, std::string_view n, std::string_view v) { o.to = ChooseFormat(n, v, true); }},
-    {"--input-coords", "", "longlat|mercator", "Zahlenformat der Eingabe (Vorgabe: longlat)",
-     [](CliOptions& o, std::string_view n, std::string_view v) {
-       o.settings.inputCoordForm = Choose(n, v, kCoordForms, "longlat, mercator");
-     }},
-    {"--output-coords", "", "longlat|mercator", "Zahlenformat der Ausgabe (Vorgabe: longlat)",
-     [](CliOptions& o, std::string_view n, std::string_view v) {
-       o.settings.outputCoordForm = Choose(n, v, kCoordForms, "longlat, mercator");
-     }},
-    {"--region", "", "all|germany", "Filter: alle oder nur Deutschland (Vorgabe: all)",
-     [](CliOptions& o, std::string_view n, std::string_view v) {
-       o.settings.regionFilter = Choose(n, v, kRegions, "all, germany");
-     }},
-    {"--separator", "", "';'|'/'", "Trennzeichen zwischen Name und Bemerkung in ASC (Vorgabe: ';')",
-     [](CliOptions& o, std::string_view n, std::string_view v) {
-       o.settings.ascSeparator = Choose(n, v, kSeparators, "';', '/'");
-     }},
-    {"--unmappable", "", "error|replace|translit",
-     "Zeichen ohne Windows-1252-Form: Fehler, '?' oder \xC3\xA4hnlichste Buchstaben (Vorgabe: error)",
-     [](CliOptions& o, std::string_view n, std::string_view v) {
-       o.settings.unmappable = Choose(n, v, kUnmappable, "error, replace, translit");
-     }},
-    {"--gpx-points", "", "wpt,rtept,trkpt", "welche GPX-Punkte gelesen werden (Vorgabe: wpt)",
-     [](CliOptions& o, std::string_view n, std::string_view v) {
-       unsigned points = 0;
-       for (std::string_view rest = v;;) {
-         const std::size_t comma = rest.find(',');
-         points |= Choose(n, rest.substr(0, comma), kGpxPoints, "wpt, rtept, trkpt, durch Kommas getrennt");
-         if (comma == std::string_view::npos) break;
-         rest.remove_prefix(comma + 1);
-       }
-       o.settings.gpxPoints = points;
-     }},
-    {"--osm-tags", "", "TAG=WERT,...",
-     "OSM-Objekte mit einem dieser Tags (* jeder Wert, | oder); Vorgabe: alle mit name",
-     [](CliOptions& o, std::string_view, std::string_view v) {
-       try {
-         OsmTagFilter::Parse(v);
-       } catch (const PoiError& e) {
-         throw UsageError{Cp1252ToUtf8(e.what())};
-       }
-       o.settings.osmTags = v;
-     }},
-    {"--osm-areas", "", "", "auch geschlossene OSM-Wege und Multipolygone, als Punkt in der Fl\xC3\xA4" "che",
-     [](CliOptions& o, std::string_view, std::string_view) { o.settings.osmAreas = true; }},
-    {"--encoding", "", "utf-8|cp1252",
-     "Zeichensatz von CSV, ASC und table (Vorgabe: cp1252; table: erkannt, geschrieben utf-8)",
-     [](CliOptions& o, std::string_view n, std::string_view v) {
-       o.settings.encoding = Choose(n, v, kEncodings, "utf-8, cp1252");
-     }},
-    {"--delimiter", "", "';'|','|tab", "Trennzeichen von table (Vorgabe: erkannt; geschrieben ';')",
-     [](CliOptions& o, std::string_view n, std::string_view v) {
-       o.settings.tableDelimiter = Choose(n, v, kDelimiters, "';', ',', tab");
-     }},
-    {"--precision", "", "text|full",
-     "Koordinaten in table: wie die Textform oder mit allen Stellen, bitgenau (Vorgabe: text)",
-     [](CliOptions& o, std::string_view n, std::string_view v) {
-       o.settings.fullPrecision = Choose(n, v, kPrecisions, "text, full");
-     }},
-    {"--lenient", "", "", "table: Zeilen mit zu wenigen oder zu vielen Feldern auff\xC3\xBCllen oder k\xC3\xBCrzen",
-     [](CliOptions& o, std::string_view, std::string_view) { o.settings.lenient = true; }},
-    {"--strict", "", "", "jede Warnung ist ein Fehler (Exit-Status 1)",
-     [](CliOptions& o, std::string_view, std::string_view) { o.settings.strictWarnings = true; }},
-    {"--show", "", "", "jeden Datensatz anzeigen statt konvertieren",
-     [](CliOptions& o, std::string_view, std::string_view) { o.show = true; }},
-    {"--progress", "", "", "Fortschritt und Zusammenfassung auf stderr",
-     [](CliOptions& o, std::string_view, std::string_view) { o.progress = true; }},
-    {"--help", "-h", "", "diese Hilfe", [](CliOptions& o, std::string_view, std::string_view) { o.help = true; }},
-    {"--version", "", "", "Version", [](CliOptions& o, std::string_view, std::string_view) { o.version = true; }},
+// The command line's own options: which files, and what to print. Those
+// before kRunOptionsGoHere come before the run's options in the help.
+constexpr FrontOption kFrontOptions[] = {
+    {"--from", OptionKind::Text, {}, "FORMAT", "Typ der Eingabe; sonst nach dem Namen von EINGABE",
+     [](CliOptions& o, const OptionValue& v) { o.from = ChooseFormat("--from", v.text, false); }},
+    {"--to", OptionKind::Text, {}, "FORMAT", "Typ der Ausgabe; sonst nach dem Namen von AUSGABE",
+     [](CliOptions& o, const OptionValue& v) { o.to = ChooseFormat("--to", v.text, true); }},
+    {"--show", OptionKind::Switch, {}, {}, "jeden Datensatz anzeigen statt konvertieren",
+     [](CliOptions& o, const OptionValue&) { o.show = true; }},
+    {"--progress", OptionKind::Switch, {}, {}, "Fortschritt und Zusammenfassung auf stderr",
+     [](CliOptions& o, const OptionValue&) { o.progress = true; }},
+    {"--help", OptionKind::Switch, {}, {}, "diese Hilfe", [](CliOptions& o, const OptionValue&) { o.help = true; }},
+    {"--version", OptionKind::Switch, {}, {}, "Version",
+     [](CliOptions& o, const OptionValue&) { o.version = true; }},
 };
+constexpr std::size_t kRunOptionsGoHere = 2;
+constexpr std::string_view kHelpShortName = "-h";
 
-const Option* OptionNamed(std::string_view name) {
-  for (const Option& option : kOptions) {
-    if (option.name == name || (!option.shortName.empty() && option.shortName == name)) return &option;
+// An option wherever it is declared: the front end's, the run's, or a
+// format's, which set the run's settings.
+struct AnyOption {
+  std::variant<const FrontOption*, const RunOption*, const FormatOption*> spec;
+
+  template <typename F>
+  decltype(auto) Visit(F&& f) const {
+    return std::visit([&f](auto* s) -> decltype(auto) { return f(*s); }, spec);
   }
-  return nullptr;
+  std::string_view name() const {
+    return Visit([](const auto& s) { return s.name; });
+  }
+  OptionKind kind() const {
+    return Visit([](const auto& s) { return s.kind; });
+  }
+  void Apply(CliOptions& o, std::string_view value) const {
+    std::visit(
+        [&](auto* s) {
+          const OptionValue v = CheckedValue(*s, value);
+          using Spec = std::remove_cvref_t<decltype(*s)>;
+          if constexpr (std::is_same_v<Spec, FrontOption>) {
+            s->apply(o, v);
+          } else if constexpr (std::is_same_v<Spec, RunOption>) {
+            s->apply(o.settings, v);
+          } else {
+            s->apply(static_cast<FormatSettings&>(o.settings), v);
+          }
+        },
+        spec);
+  }
+};
+
+std::optional<AnyOption> OptionNamed(std::string_view name) {
+  if (name == kHelpShortName) name = "--help";
+  for (const FrontOption& o : kFrontOptions) {
+    if (o.name == name) return AnyOption{&o};
+  }
+  for (const RunOption& o : RunOptions()) {
+    if (o.name == name) return AnyOption{&o};
+  }
+  for (const FileFormat& f : FileFormats()) {
+    for (const FormatOption& o : f.options) {
+      if (o.name == name) return AnyOption{&o};
+    }
+  }
+  return std::nullopt;
 }
 
 // A line of the help: the option and its value, then the text in a column
@@ -162,6 +107,15 @@ void AppendHelpLine(std::string& help, std::string_view left, std::string_view t
   help.append("  ").append(left);
   const std::size_t width = help.size() - start;
   help.append(width < kTextColumn ? kTextColumn - width : 1, ' ').append(text).append("\n");
+}
+
+template <typename Settings>
+void AppendOptionHelp(std::string& help, const OptionSpec<Settings>& o) {
+  std::string left;
+  if (o.name == "--help") left.append(kHelpShortName).append(", ");
+  left += o.name;
+  if (o.kind != OptionKind::Switch) left.append(" ").append(ValueShape(o));
+  AppendHelpLine(help, left, o.help);
 }
 
 }  // namespace
@@ -185,10 +139,10 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    const Option* option = OptionNamed(name);
-    if (option == nullptr) throw UsageError{"unbekannte Option: " + std::string(arg)};
+    const std::optional<AnyOption> option = OptionNamed(name);
+    if (!option) throw UsageError{"unbekannte Option: " + std::string(arg)};
     std::string_view value;
-    if (option->value.empty()) {
+    if (option->kind() == OptionKind::Switch) {
       if (inlineValue) throw UsageError{"Option " + std::string(name) + " erwartet keinen Wert"};
     } else if (inlineValue) {
       value = *inlineValue;
@@ -197,19 +151,28 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
     } else {
       throw UsageError{"Option " + std::string(name) + " erwartet einen Wert"};
     }
-    option->apply(o, name, value);
+    try {
+      option->Apply(o, value);
+    } catch (const OptionError& e) {
+      throw UsageError{e.message};
+    }
   }
   return o;
 }
 
 std::string HelpText() {
   std::string help(kUsage);
-  for (const Option& option : kOptions) {
-    std::string left(option.shortName);
-    if (!left.empty()) left += ", ";
-    left += option.name;
-    if (!option.value.empty()) left.append(" ").append(option.value);
-    AppendHelpLine(help, left, option.help);
+  for (std::size_t i = 0; i < std::size(kFrontOptions); ++i) {
+    if (i == kRunOptionsGoHere) {
+      for (const RunOption& o : RunOptions()) AppendOptionHelp(help, o);
+    }
+    AppendOptionHelp(help, kFrontOptions[i]);
+  }
+  help += "\nOptionen einzelner Formate:\n";
+  for (const FileFormat& f : FileFormats()) {
+    if (f.options.empty()) continue;
+    help.append(" ").append(Cp1252ToUtf8(f.key)).append(":\n");
+    for (const FormatOption& o : f.options) AppendOptionHelp(help, o);
   }
   help += "\nFormate (FORMAT):\n";
   for (const FileFormat& f : FileFormats()) {
@@ -227,6 +190,19 @@ std::string HelpText() {
     AppendHelpLine(help, left, text);
   }
   return help.append(kNotes);
+}
+
+std::vector<OptionWords> CompletionWords() {
+  std::vector<OptionWords> words;
+  auto add = [&words](const auto& o) {
+    words.push_back({std::string(o.name), o.kind, {o.choices.begin(), o.choices.end()}});
+  };
+  for (const FrontOption& o : kFrontOptions) add(o);
+  for (const RunOption& o : RunOptions()) add(o);
+  for (const FileFormat& f : FileFormats()) {
+    for (const FormatOption& o : f.options) add(o);
+  }
+  return words;
 }
 
 }  // namespace poi

@@ -1,7 +1,10 @@
 #pragma once
-// poiconv's options: one table that both the parser and the help read.
+// poiconv's options: its own, the run's (run_options.h) and those of each
+// format (its entry in the format table). The parser, the help and the
+// completion read them all from there.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/format_table.h"
@@ -33,5 +36,14 @@ CliOptions ParseOptions(const std::vector<std::string>& args);
 
 // The whole text of --help, UTF-8.
 std::string HelpText();
+
+// Every option, for the bash completion: its name, whether and how it takes
+// a value, and the values (or examples) to offer.
+struct OptionWords {
+  std::string name;
+  OptionKind kind;
+  std::vector<std::string_view> values;
+};
+std::vector<OptionWords> CompletionWords();
 
 }  // namespace poi

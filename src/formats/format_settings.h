@@ -3,8 +3,10 @@
 // of them while a run is in progress (the ASC separator, the number forms),
 // so readers and writers are handed the settings afresh at every record.
 
+#include <span>
 #include <string>
 
+#include "formats/option_spec.h"
 #include "poi/coord_text.h"
 #include "poi/text_encoding.h"
 
@@ -49,5 +51,9 @@ struct FormatSettings {
   // header's width, with a warning, instead of failing.
   bool lenient = false;
 };
+
+// An option of one format, declared in that format's folder and named in
+// its entry of the format table.
+using FormatOption = OptionSpec<FormatSettings>;
 
 }  // namespace poi

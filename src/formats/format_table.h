@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "formats/format_settings.h"
-#include "formats/input_file.h"
-#include "formats/output_file.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
 #include "poi/poi_record.h"
 
 namespace poi {
@@ -48,11 +48,16 @@ struct FileFormat {
   std::string_view typeKey;
   // Endings of a file name that choose the format, in any letter case.
   std::span<const std::string_view> endings;
+  // Endings that files of the format often have without choosing it (a
+  // table saved as .csv): file dialogs and the completion offer them too.
+  std::span<const std::string_view> usualEndings;
   // The fields a record read from this format shows; the rest stay empty.
   FieldSet shownFields;
   // Null where the format cannot be read or written.
   ReaderFactory makeReader;
   WriterFactory makeWriter;
+  // The options that only this format reads.
+  std::span<const FormatOption> options = {};
 
   bool canRead() const { return makeReader != nullptr; }
   bool canWrite() const { return makeWriter != nullptr; }

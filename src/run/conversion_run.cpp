@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "formats/exact_number.h"
+#include "formats/parse/exact_number.h"
 #include "geo/extended_precision.h"
 #include "geo/projection.h"
 #include "geo/region_filter.h"

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "formats/format_table.h"
-#include "formats/input_file.h"
-#include "formats/output_file.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
 #include "poi/poi_record.h"
 #include "run/run_host.h"
 #include "run/run_settings.h"

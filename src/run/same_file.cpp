@@ -1,6 +1,6 @@
 #include "run/same_file.h"
 
-#include "formats/system_file.h"
+#include "io/system_file.h"
 #include "poi/text_encoding.h"
 
 namespace poi {

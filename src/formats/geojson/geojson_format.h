@@ -1,0 +1,22 @@
+#pragma once
+// GeoJSON (RFC 7946): a FeatureCollection whose Features are Points, with
+// name, description, the address as addr:* and the rest of the record as
+// properties of our prefix. The sequence form (RFC 8142) holds one Feature
+// per text; newline-delimited Features are read as well.
+
+#include <memory>
+
+#include "formats/record_io.h"
+#include "formats/run_notes.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
+
+namespace poi {
+
+std::unique_ptr<RecordReader> MakeGeoJsonReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
+std::unique_ptr<RecordWriter> MakeGeoJsonWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);
+std::unique_ptr<RecordReader> MakeGeoJsonSeqReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
+std::unique_ptr<RecordWriter> MakeGeoJsonSeqWriter(OutputFile& out, const FormatSettings& settings,
+                                                   RunNotes& notes);
+
+}  // namespace poi

@@ -1,0 +1,18 @@
+#pragma once
+// KML 2.2: each POI a Placemark with a Point, its name and description,
+// a readable address, and every field as ExtendedData. Placemarks are read
+// at any depth of Documents and Folders; other geometries are skipped.
+
+#include <memory>
+
+#include "formats/record_io.h"
+#include "formats/run_notes.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
+
+namespace poi {
+
+std::unique_ptr<RecordReader> MakeKmlReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
+std::unique_ptr<RecordWriter> MakeKmlWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);
+
+}  // namespace poi

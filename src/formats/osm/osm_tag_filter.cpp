@@ -1,0 +1,67 @@
+#include "formats/osm/osm_tag_filter.h"
+
+#include <algorithm>
+
+#include "poi/errors.h"
+
+namespace poi {
+namespace {
+
+// The option's text comes as UTF-8 and the message is Windows-1252: it
+// quotes the faulty entry with '?' for every byte beyond ASCII.
+std::string Quoted(std::string_view utf8) {
+  std::string text = "'";
+  for (char c : utf8) text += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+  return text += "'";
+}
+
+[[noreturn]] void ThrowBadFilter(std::string_view why) { throw PoiError(std::string("--osm-tags: ").append(why)); }
+
+}  // namespace
+
+OsmTagFilter::OsmTagFilter() : terms_{{"name", {}}} {}
+
+OsmTagFilter OsmTagFilter::Parse(std::string_view text) {
+  OsmTagFilter filter;
+  filter.terms_.clear();
+  if (text.empty()) ThrowBadFilter("leer; erwartet wird Schl\xFCssel=Wert, etwa amenity=fuel");
+  for (std::string_view rest = text;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view term = rest.substr(0, comma);
+    const std::size_t eq = term.find('=');
+    if (term.empty()) ThrowBadFilter("leerer Eintrag vor oder nach einem Komma");
+    if (eq == std::string_view::npos) {
+      ThrowBadFilter(Quoted(term) + " ist nicht Schl\xFCssel=Wert (Wert * f\xFCr jeden, Werte mit | getrennt)");
+    }
+    Term t{std::string(term.substr(0, eq)), {}};
+    if (t.key.empty()) ThrowBadFilter(Quoted(term) + " hat keinen Schl\xFCssel");
+    const std::string_view values = term.substr(eq + 1);
+    if (values != "*") {
+      for (std::string_view v = values;;) {
+        const std::size_t bar = v.find('|');
+        const std::string_view value = v.substr(0, bar);
+        if (value.empty()) ThrowBadFilter(Quoted(term) + " hat einen leeren Wert");
+        if (value == "*") {
+          ThrowBadFilter(Quoted(term) + ": * steht nur allein, f\xFCr jeden Wert");
+        }
+        t.values.emplace_back(value);
+        if (bar == std::string_view::npos) break;
+        v.remove_prefix(bar + 1);
+      }
+    }
+    filter.terms_.push_back(std::move(t));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return filter;
+}
+
+bool OsmTagFilter::Matches(std::string_view key, std::string_view value) const {
+  for (const Term& t : terms_) {
+    if (t.key != key) continue;
+    if (t.values.empty() || std::find(t.values.begin(), t.values.end(), value) != t.values.end()) return true;
+  }
+  return false;
+}
+
+}  // namespace poi

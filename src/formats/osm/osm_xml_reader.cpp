@@ -1,0 +1,139 @@
+#include "formats/osm/osm_xml_reader.h"
+
+#include <osmium/osm/location.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/fields/map_fields.h"
+#include "formats/osm/osm_coordinate.h"
+#include "formats/osm/osm_tag_filter.h"
+#include "formats/osm/osm_tags.h"
+#include "formats/parse/fed_reader.h"
+#include "formats/parse/xml_push_parser.h"
+#include "poi/errors.h"
+
+namespace poi {
+namespace {
+
+class OsmXmlNodeReader final : public FedReader, private XmlPushParser::Handler {
+ public:
+  OsmXmlNodeReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
+      : FedReader(in), settings_(settings), notes_(notes), filter_(OsmTagFilter::ForSetting(settings.osmTags)),
+        builder_(settings.unmappable, notes), parser_(*this) {}
+
+ private:
+  struct Tag {
+    std::string k, v;
+    std::string_view key() const { return k; }
+    std::string_view value() const { return v; }
+  };
+  // The tags of the current node; they keep their capacity.
+  struct Tags {
+    const Tag* begin() const { return list.data(); }
+    const Tag* end() const { return list.data() + count; }
+    std::vector<Tag> list;
+    std::size_t count = 0;
+  };
+
+  void Feed(std::string_view block) override { Parse([&] { parser_.Feed(block); }); }
+  void Finish() override { Parse([&] { parser_.Finish(); }); }
+  std::uint64_t ParserLine() const override { return parser_.Line(); }
+
+  // The parser's own failures say where the reading got to.
+  template <typename F>
+  void Parse(F&& parse) {
+    try {
+      parse();
+    } catch (const PoiError& e) {
+      if (objectFailed_) throw;
+      throw PoiError(std::string(e.what()) + (lastId_.empty() ? " am Dateianfang" : " nach n" + lastId_));
+    }
+  }
+
+  void StartElement(std::string_view local, std::string_view, const XmlAttributes& attributes) override {
+    ++depth_;
+    if (depth_ == 2 && local == "node") {
+      inNode_ = true;
+      line_ = parser_.Line();
+      tags_.count = 0;
+      id_.clear();
+      attributes.Find("id", id_);
+      hasLon_ = attributes.Find("lon", lon_);
+      hasLat_ = attributes.Find("lat", lat_);
+    } else if (inNode_ && depth_ == 3 && local == "tag") {
+      if (tags_.count == tags_.list.size()) tags_.list.emplace_back();
+      Tag& tag = tags_.list[tags_.count++];
+      tag.k.clear();
+      tag.v.clear();
+      attributes.Find("k", tag.k);
+      attributes.Find("v", tag.v);
+    }
+  }
+
+  void EndElement(std::string_view, std::string_view) override {
+    if (depth_ == 2 && inNode_) {
+      inNode_ = false;
+      lastId_ = id_;
+      if (tags_.count > 0 && filter_.MatchesAny(tags_)) {
+        try {
+          Node();
+        } catch (const PoiError& e) {
+          objectFailed_ = true;
+          throw PoiError(std::string(e.what()) + " (OSM-Objekt n" + id_ + ")");
+        }
+      }
+    }
+    --depth_;
+  }
+
+  void Characters(std::string_view) override {}
+
+  void Node() {
+    if (!hasLon_ || !hasLat_) {
+      notes_.CountSkipped();
+      return;
+    }
+    // OSM's fixed point, as libosmium reads it, so that XML and PBF give the
+    // same doubles.
+    const std::optional<std::int32_t> x = ParseOsmCoordinate(lon_), y = ParseOsmCoordinate(lat_);
+    if (!x || !y) {
+      throw PoiError("L\xE4nge/Breite '" + AsciiForMessage(lon_) + "'/'" + AsciiForMessage(lat_) +
+                     "' ist keine OSM-Koordinate");
+    }
+    const osmium::Location location{*x, *y};
+    if (!location.valid()) {
+      notes_.CountSkipped();
+      return;
+    }
+    builder_.Start(line_);
+    TakeOsmTags(tags_, builder_);
+    builder_.SetGeometry(location.lon(), location.lat());
+    builder_.Finish(NextRecord(), settings_);
+    Queue(line_);
+  }
+
+  const FormatSettings settings_;
+  RunNotes& notes_;
+  const OsmTagFilter filter_;
+  MapRecordBuilder builder_;
+  XmlPushParser parser_;
+  int depth_ = 0;
+  bool inNode_ = false;
+  bool objectFailed_ = false;
+  bool hasLon_ = false, hasLat_ = false;
+  std::uint64_t line_ = 0;
+  std::string id_, lastId_, lon_, lat_;
+  Tags tags_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordReader> MakeOsmXmlNodeReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
+  return std::make_unique<OsmXmlNodeReader>(in, settings, notes);
+}
+
+}  // namespace poi

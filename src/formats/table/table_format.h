@@ -1,0 +1,30 @@
+#pragma once
+// Tables as spreadsheet programs read and write them: one row per POI,
+// fields separated by ';', ',' or a tab, quoted as RFC 4180 says, a header
+// row whose names say which column holds what, UTF-8 or Windows-1252.
+//
+// Reading takes the separator from the first line and the encoding from
+// the first 64 KiB unless they are given, knows German and English column
+// names in any order, reads decimal commas and degrees with minutes and
+// seconds, and skips empty lines. Writing gives a header row with German
+// names, every field of the record, ';' and decimal commas, UTF-8 with a
+// byte order mark and CR LF line ends: what a spreadsheet opens right, and
+// what this reader reads back as the same records.
+
+#include <memory>
+
+#include "formats/format_settings.h"
+#include "formats/record_io.h"
+#include "formats/run_notes.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
+
+namespace poi {
+
+// --delimiter, --precision and --lenient.
+std::span<const FormatOption> TableOptions();
+
+std::unique_ptr<RecordReader> MakeTableReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
+std::unique_ptr<RecordWriter> MakeTableWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);
+
+}  // namespace poi

@@ -1,0 +1,60 @@
+#pragma once
+// A file read through one large buffer: one system call per buffer, never
+// per record or field.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "io/system_file.h"
+
+namespace poi {
+
+class InputFile {
+ public:
+  static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
+
+  // A pipe hands over its bytes in pieces of any size, so the readers must
+  // cope with a buffer edge anywhere; a small buffer lets tests put it there.
+  explicit InputFile(std::size_t bufferSize = kDefaultBufferSize);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens an existing file for reading. Throws IoError.
+  void Open(const std::string& path);
+  // Reads standard input instead of a file.
+  void OpenStdin();
+  // The path given to Open(); empty for standard input. For readers whose
+  // library opens the file by name.
+  const std::string& path() const { return path_; }
+  // Releases the file. Reading it again needs a new Open().
+  void Close() noexcept;
+
+  // The bytes read but not yet consumed; empty when the buffer must be
+  // refilled.
+  std::string_view Available() const { return {buffer_.get() + pos_, len_ - pos_}; }
+  void Consume(std::size_t n) { pos_ += n; }
+  // Refills an exhausted buffer. Returns false at the end of the file.
+  bool Fill();
+  // True when no byte is left.
+  bool AtEnd() { return pos_ == len_ && !Fill(); }
+  // Makes at least n bytes available without consuming any, or as many as
+  // the file has left or the buffer holds; for a look at the start of a
+  // file before it is read.
+  std::string_view Peek(std::size_t n);
+
+  // Copies up to n bytes into dst and returns how many there were.
+  std::size_t Read(void* dst, std::size_t n);
+
+ private:
+  SystemFile file_;
+  std::string path_;
+  std::size_t bufferSize_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+};
+
+}  // namespace poi
