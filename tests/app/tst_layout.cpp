@@ -227,70 +227,70 @@ void TestLayout::controlTexts() {
 void TestLayout::fonts() {
   Windows& w = *windows_;
   QCOMPARE(w.form.font().pixelSize(), 11);
-  QCOMPARE(w.form.Label1->font().pixelSize(), 16);
-  QCOMPARE(w.form.Label2->font().pixelSize(), 16);
-  QCOMPARE(w.form.StartBtn->font().pixelSize(), 13);
-  for (QPushButton* button : {w.form.StartBtn, w.form.BitBtn5, w.form.BitBtn6}) QVERIFY(button->font().bold());
-  for (QLabel* label : {w.form.Label13, w.form.Label5, w.form.Label6, w.form.Label7, w.form.Label8, w.form.Label9,
-                        w.form.Label10, w.form.Label12}) {
+  QCOMPARE(w.form.inputFileLabel->font().pixelSize(), 16);
+  QCOMPARE(w.form.outputFileLabel->font().pixelSize(), 16);
+  QCOMPARE(w.form.startButton->font().pixelSize(), 13);
+  for (QPushButton* button : {w.form.startButton, w.form.nextButton, w.form.stopButton}) QVERIFY(button->font().bold());
+  for (QLabel* label : {w.form.rawLineLabel, w.form.headerLabel, w.form.nameLabel, w.form.remarkLabel,
+                        w.form.houseNumberLabel, w.form.streetLabel, w.form.cityLabel, w.form.postCodeLabel}) {
     QCOMPARE(label->font().pixelSize(), 13);
   }
-  QVERIFY(!w.form.BitBtn3->icon().isNull());
-  QVERIFY(!w.form.BitBtn4->icon().isNull());
+  QVERIFY(!w.form.inputBrowseButton->icon().isNull());
+  QVERIFY(!w.form.outputBrowseButton->icon().isNull());
 }
 
 void TestLayout::menu() {
   Windows& w = *windows_;
   QCOMPARE(w.form.windowTitle(), QString("Karvo POI Format Converter"));
-  const QList<QAction*> bar = w.form.MainMenu1->actions();
+  const QList<QAction*> bar = w.form.mainMenu->actions();
   QCOMPARE(bar.size(), 3);
   QCOMPARE(bar[0]->text(), QString("Datei"));
-  QCOMPARE(bar[0]->menu(), w.form.Datei1);
+  QCOMPARE(bar[0]->menu(), w.form.fileMenu);
   QCOMPARE(bar[1]->text(), QString("Bearbeiten"));
-  QCOMPARE(bar[1]->menu(), w.form.bearbeiten1);
-  QCOMPARE(bar[2], w.form.about2);
-  QCOMPARE(w.form.about2->text(), QString("About"));
-  QCOMPARE(w.form.about2->menu(), nullptr);
-  QCOMPARE(w.form.Datei1->actions(), QList<QAction*>{w.form.beenden1});
-  QCOMPARE(w.form.beenden1->text(), QString("beenden"));
-  QCOMPARE(w.form.bearbeiten1->actions(), (QList<QAction*>{w.form.About1, w.form.outputfile1}));
-  QCOMPARE(w.form.About1->text(), QString("Input file"));
-  QCOMPARE(w.form.outputfile1->text(), QString("output file"));
+  QCOMPARE(bar[1]->menu(), w.form.editMenu);
+  QCOMPARE(bar[2], w.form.aboutAction);
+  QCOMPARE(w.form.aboutAction->text(), QString("About"));
+  QCOMPARE(w.form.aboutAction->menu(), nullptr);
+  QCOMPARE(w.form.fileMenu->actions(), QList<QAction*>{w.form.quitAction});
+  QCOMPARE(w.form.quitAction->text(), QString("beenden"));
+  QCOMPARE(w.form.editMenu->actions(), (QList<QAction*>{w.form.inputFileAction, w.form.outputFileAction}));
+  QCOMPARE(w.form.inputFileAction->text(), QString("Input file"));
+  QCOMPARE(w.form.outputFileAction->text(), QString("output file"));
 }
 
 void TestLayout::stateAtStart() {
   Windows& w = *windows_;
   TForm1& f = w.form;
-  for (QRadioButton* selected : {f.RadioButton2, f.RadioButton10, f.RadioButton14, f.RadioButton16, f.RadioButton6,
-                                 f.RadioButton7, f.RadioButton11, f.RadioButton19}) {
+  for (QRadioButton* selected : {f.inputCsvRadio, f.outputDatRadio, f.inputLongLatRadio, f.outputLongLatRadio,
+                                 f.convertRadio, f.allRegionsRadio, f.semicolonRadio, f.twoFieldsRadio}) {
     QVERIFY2(selected->isChecked(), qPrintable(selected->objectName()));
   }
-  QVERIFY(f.input->text().isEmpty());
-  QVERIFY(f.output->text().isEmpty());
-  for (QWidget* disabled : {static_cast<QWidget*>(f.StartBtn), static_cast<QWidget*>(f.BitBtn5),
-                            static_cast<QWidget*>(f.BitBtn6), static_cast<QWidget*>(f.RadioButton13),
-                            static_cast<QWidget*>(f.RadioButton18)}) {
+  QVERIFY(f.inputPathEdit->text().isEmpty());
+  QVERIFY(f.outputPathEdit->text().isEmpty());
+  for (QWidget* disabled : {static_cast<QWidget*>(f.startButton), static_cast<QWidget*>(f.nextButton),
+                            static_cast<QWidget*>(f.stopButton), static_cast<QWidget*>(f.insertRadio),
+                            static_cast<QWidget*>(f.sortRadio)}) {
     QVERIFY2(!disabled->isEnabled(), qPrintable(disabled->objectName()));
   }
-  for (QWidget* hidden : {static_cast<QWidget*>(f.GroupBox6), static_cast<QWidget*>(f.GroupBox9),
-                          static_cast<QWidget*>(f.Edit15), static_cast<QWidget*>(f.Label11),
-                          static_cast<QWidget*>(f.Edit16)}) {
+  for (QWidget* hidden : {static_cast<QWidget*>(f.ascSeparatorGroup), static_cast<QWidget*>(f.fieldCountGroup),
+                          static_cast<QWidget*>(f.deletedCountEdit), static_cast<QWidget*>(f.deletedCountLabel),
+                          static_cast<QWidget*>(f.rawLineEdit)}) {
     QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
   }
   // The input handlers run only when a type becomes selected: although
   // ".CSV" is selected, every other record field is shown.
-  for (QLineEdit* shown : {f.Edit1, f.Edit2, f.Edit3, f.edit4, f.Edit5, f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10,
-                           f.Edit11, f.Edit12, f.Edit13}) {
+  for (QLineEdit* shown : {f.headerEdit, f.nameEdit, f.remarkEdit, f.houseNumberEdit, f.streetEdit, f.cityEdit,
+                           f.extra7Edit, f.postCodeEdit, f.extra9Edit, f.xEdit, f.yEdit, f.x2Edit, f.y2Edit}) {
     QVERIFY2(!shown->isHidden(), qPrintable(shown->objectName()));
     QVERIFY(shown->text().isEmpty());
     QVERIFY(shown->maxLength() > 1'000'000);
   }
-  QVERIFY(f.Edit14->text().isEmpty());
-  QCOMPARE(f.ProgressBar1->minimum(), 0);
-  QCOMPARE(f.ProgressBar1->maximum(), 100);
-  QCOMPARE(f.OpenDialog1->nameFilters(), (QStringList{"csv-Dateien (*.csv)", "alle Dateien (*)"}));
-  QCOMPARE(f.SaveDialog1->nameFilters(), (QStringList{"DAT-Dateien (.dat) (*.dat)", "alle Dateien (*)"}));
-  QCOMPARE(f.SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+  QVERIFY(f.recordCountEdit->text().isEmpty());
+  QCOMPARE(f.progressBar->minimum(), 0);
+  QCOMPARE(f.progressBar->maximum(), 100);
+  QCOMPARE(f.inputFileDialog->nameFilters(), (QStringList{"csv-Dateien (*.csv)", "alle Dateien (*)"}));
+  QCOMPARE(f.outputFileDialog->nameFilters(), (QStringList{"DAT-Dateien (.dat) (*.dat)", "alle Dateien (*)"}));
+  QCOMPARE(f.outputFileDialog->acceptMode(), QFileDialog::AcceptSave);
   QVERIFY(!w.about.isVisible());
 }
 
