@@ -7,19 +7,19 @@ namespace poi {
 void TForm1::FormShow() {
   settings_.ascSeparator = ';';
   if (arguments_.size() != 2) return;
-  ui::SetEditText(input, arguments_[0]);
-  ui::SetEditText(output, arguments_[1]);
+  ui::SetEditText(inputPathEdit, arguments_[0]);
+  ui::SetEditText(outputPathEdit, arguments_[1]);
 
   // Selecting the type that is already selected runs no handler.
   bool typeError = false;
-  if (!ChooseInputFormat(FormatOfTypeKey(input->text().toStdString()))) {
+  if (!ChooseInputFormat(FormatOfTypeKey(inputPathEdit->text().toStdString()))) {
     typeError = true;
-    ui::ShowMessage(QStringLiteral("falscher Inputfilename \r\n") + input->text());
+    ui::ShowMessage(QStringLiteral("falscher Inputfilename \r\n") + inputPathEdit->text());
   }
   // Taken before the output type's handler changes the path's extension.
-  if (!ChooseOutputFormat(FormatOfTypeKey(output->text().toStdString()))) {
+  if (!ChooseOutputFormat(FormatOfTypeKey(outputPathEdit->text().toStdString()))) {
     typeError = true;
-    ui::ShowMessage(QStringLiteral("falscher Outputfilename \r\n") + output->text());
+    ui::ShowMessage(QStringLiteral("falscher Outputfilename \r\n") + outputPathEdit->text());
   }
 
   if (typeError) return;

@@ -23,9 +23,9 @@ std::string CorePath(const QString& text) { return text.toUtf8().toStdString(); 
 }  // namespace
 
 const TForm1::TypeChoice TForm1::kInputTypes[3] = {
-    {&TForm1::RadioButton1, "dat"}, {&TForm1::RadioButton2, "csv"}, {&TForm1::RadioButton9, "asc"}};
+    {&TForm1::inputDatRadio, "dat"}, {&TForm1::inputCsvRadio, "csv"}, {&TForm1::inputAscRadio, "asc"}};
 const TForm1::TypeChoice TForm1::kOutputTypes[3] = {
-    {&TForm1::RadioButton10, "dat"}, {&TForm1::RadioButton4, "csv"}, {&TForm1::RadioButton3, "asc"}};
+    {&TForm1::outputDatRadio, "dat"}, {&TForm1::outputCsvRadio, "csv"}, {&TForm1::outputAscRadio, "asc"}};
 
 const FileFormat* TForm1::ChosenFormat(const TypeChoice (&choices)[3]) const {
   for (const TypeChoice& c : choices) {
@@ -56,64 +56,66 @@ void TForm1::ConnectHandlers() {
   };
 
   // The run reads the choices from settings_, which follows every change.
-  for (QRadioButton* choice : {RadioButton1, RadioButton2, RadioButton9, RadioButton10, RadioButton4, RadioButton3,
-                               RadioButton14, RadioButton15, RadioButton16, RadioButton17, RadioButton5,
-                               RadioButton6, RadioButton7, RadioButton8}) {
+  for (QRadioButton* choice : {inputDatRadio, inputCsvRadio, inputAscRadio, outputDatRadio, outputCsvRadio,
+                               outputAscRadio, inputLongLatRadio, inputMercatorRadio, outputLongLatRadio,
+                               outputMercatorRadio, browseRadio, convertRadio, allRegionsRadio, germanyOnlyRadio}) {
     connect(choice, &QAbstractButton::toggled, this, [this](bool on) {
       if (on) TakeChoices();
     });
   }
-  connect(input, &QLineEdit::textChanged, this, [this](const QString& text) { settings_.inputPath = CorePath(text); });
-  connect(output, &QLineEdit::textChanged, this,
+  connect(inputPathEdit, &QLineEdit::textChanged, this,
+          [this](const QString& text) { settings_.inputPath = CorePath(text); });
+  connect(outputPathEdit, &QLineEdit::textChanged, this,
           [this](const QString& text) { settings_.outputPath = CorePath(text); });
 
-  connect(BitBtn1, &QAbstractButton::clicked, this, &QWidget::close);
-  click(BitBtn3, &TForm1::BitBtn3Click);
-  click(BitBtn4, &TForm1::BitBtn4Click);
-  click(BitBtn5, &TForm1::BitBtn5Click);
-  click(BitBtn6, &TForm1::BitBtn6Click);
-  click(StartBtn, &TForm1::StartBtnClick);
-  menu(beenden1, &TForm1::beenden1Click);
-  menu(About1, &TForm1::BitBtn3Click);
-  menu(outputfile1, &TForm1::BitBtn4Click);
-  menu(about2, &TForm1::about2Click);
+  connect(closeButton, &QAbstractButton::clicked, this, &QWidget::close);
+  click(inputBrowseButton, &TForm1::BitBtn3Click);
+  click(outputBrowseButton, &TForm1::BitBtn4Click);
+  click(nextButton, &TForm1::BitBtn5Click);
+  click(stopButton, &TForm1::BitBtn6Click);
+  click(startButton, &TForm1::StartBtnClick);
+  menu(quitAction, &TForm1::beenden1Click);
+  menu(inputFileAction, &TForm1::BitBtn3Click);
+  menu(outputFileAction, &TForm1::BitBtn4Click);
+  menu(aboutAction, &TForm1::about2Click);
 
-  selected(RadioButton1, &TForm1::RadioButton1Click);
-  selected(RadioButton2, &TForm1::RadioButton2Click);
-  selected(RadioButton9, &TForm1::RadioButton9Click);
-  selected(RadioButton10, &TForm1::RadioButton10Click);
-  selected(RadioButton4, &TForm1::RadioButton4Click);
-  selected(RadioButton3, &TForm1::RadioButton3Click);
-  selected(RadioButton11, &TForm1::RadioButton11Click);
-  selected(RadioButton12, &TForm1::RadioButton12Click);
-  selected(RadioButton5, &TForm1::RadioButton5Click);
-  selected(RadioButton6, &TForm1::RadioButton6Click);
-  selected(RadioButton7, &TForm1::RadioButton7Click);
-  selected(RadioButton8, &TForm1::RadioButton8Click);
+  selected(inputDatRadio, &TForm1::RadioButton1Click);
+  selected(inputCsvRadio, &TForm1::RadioButton2Click);
+  selected(inputAscRadio, &TForm1::RadioButton9Click);
+  selected(outputDatRadio, &TForm1::RadioButton10Click);
+  selected(outputCsvRadio, &TForm1::RadioButton4Click);
+  selected(outputAscRadio, &TForm1::RadioButton3Click);
+  selected(semicolonRadio, &TForm1::RadioButton11Click);
+  selected(slashRadio, &TForm1::RadioButton12Click);
+  selected(browseRadio, &TForm1::RadioButton5Click);
+  selected(convertRadio, &TForm1::RadioButton6Click);
+  selected(allRegionsRadio, &TForm1::RadioButton7Click);
+  selected(germanyOnlyRadio, &TForm1::RadioButton8Click);
 }
 
 void TForm1::TakeChoices() {
-  settings_.mode = RadioButton5->isChecked() ? RunMode::Browse : RunMode::Convert;
+  settings_.mode = browseRadio->isChecked() ? RunMode::Browse : RunMode::Convert;
   settings_.inputFormat = ChosenFormat(kInputTypes);
   settings_.outputFormat = ChosenFormat(kOutputTypes);
-  settings_.inputCoordForm = RadioButton15->isChecked() ? CoordForm::Mercator : CoordForm::LongLat;
-  settings_.outputCoordForm = RadioButton17->isChecked() ? CoordForm::Mercator : CoordForm::LongLat;
-  settings_.regionFilter = RadioButton8->isChecked() ? RegionFilter::Germany : RegionFilter::All;
+  settings_.inputCoordForm = inputMercatorRadio->isChecked() ? CoordForm::Mercator : CoordForm::LongLat;
+  settings_.outputCoordForm = outputMercatorRadio->isChecked() ? CoordForm::Mercator : CoordForm::LongLat;
+  settings_.regionFilter = germanyOnlyRadio->isChecked() ? RegionFilter::Germany : RegionFilter::All;
 }
 
 void TForm1::BitBtn3Click() {
-  if (OpenDialog1->exec() == QDialog::Accepted) {
-    const QString path = OpenDialog1->selectedFiles().value(0);
-    ui::SetEditText(input, path);
-    if (output->text().isEmpty()) ui::SetEditText(output, DerivedOutputPath(path));
+  if (inputFileDialog->exec() == QDialog::Accepted) {
+    const QString path = inputFileDialog->selectedFiles().value(0);
+    ui::SetEditText(inputPathEdit, path);
+    if (outputPathEdit->text().isEmpty()) ui::SetEditText(outputPathEdit, DerivedOutputPath(path));
   }
   UpdateStartEnabled();
 }
 
 void TForm1::BitBtn4Click() {
-  if (SaveDialog1->exec() == QDialog::Accepted) ui::SetEditText(output, SaveDialog1->selectedFiles().value(0));
+  if (outputFileDialog->exec() == QDialog::Accepted)
+    ui::SetEditText(outputPathEdit, outputFileDialog->selectedFiles().value(0));
   UpdateStartEnabled();
-  ui::SetEditText(output, WithExtensionIfNone(output->text(), OutputExtension()));
+  ui::SetEditText(outputPathEdit, WithExtensionIfNone(outputPathEdit->text(), OutputExtension()));
 }
 
 void TForm1::BitBtn5Click() { run_.Next(); }
@@ -121,37 +123,37 @@ void TForm1::BitBtn5Click() { run_.Next(); }
 void TForm1::BitBtn6Click() { run_.Stop(); }
 
 void TForm1::RadioButton1Click() {
-  OpenDialog1->setNameFilter(ui::FileDialogFilter(kDatInputFilter));
-  GroupBox6->hide();
-  GroupBox9->hide();
+  inputFileDialog->setNameFilter(ui::FileDialogFilter(kDatInputFilter));
+  ascSeparatorGroup->hide();
+  fieldCountGroup->hide();
   ShowRecordFieldsOf("dat");
 }
 
 void TForm1::RadioButton2Click() {
-  OpenDialog1->setNameFilter(ui::FileDialogFilter(kCsvInputFilter));
-  GroupBox6->hide();
-  GroupBox9->hide();
+  inputFileDialog->setNameFilter(ui::FileDialogFilter(kCsvInputFilter));
+  ascSeparatorGroup->hide();
+  fieldCountGroup->hide();
   ShowRecordFieldsOf("csv");
 }
 
 void TForm1::RadioButton9Click() {
-  OpenDialog1->setNameFilter(ui::FileDialogFilter(kAscInputFilter));
-  GroupBox6->show();
+  inputFileDialog->setNameFilter(ui::FileDialogFilter(kAscInputFilter));
+  ascSeparatorGroup->show();
   ShowRecordFieldsOf("asc");
 }
 
 void TForm1::RadioButton10Click() {
-  SaveDialog1->setNameFilter(ui::FileDialogFilter(kDatOutputFilter));
+  outputFileDialog->setNameFilter(ui::FileDialogFilter(kDatOutputFilter));
   ReplaceOutputExtension(QStringLiteral("dat"));
 }
 
 void TForm1::RadioButton4Click() {
-  SaveDialog1->setNameFilter(ui::FileDialogFilter(kCsvOutputFilter));
+  outputFileDialog->setNameFilter(ui::FileDialogFilter(kCsvOutputFilter));
   ReplaceOutputExtension(QStringLiteral("csv"));
 }
 
 void TForm1::RadioButton3Click() {
-  SaveDialog1->setNameFilter(ui::FileDialogFilter(kAscOutputFilter));
+  outputFileDialog->setNameFilter(ui::FileDialogFilter(kAscOutputFilter));
   ReplaceOutputExtension(QStringLiteral("asc"));
   UpdateStartEnabled();
 }
@@ -164,20 +166,20 @@ void TForm1::RadioButton5Click() { UpdateStartEnabled(); }
 
 void TForm1::RadioButton6Click() {
   UpdateStartEnabled();
-  BitBtn5->setEnabled(false);
-  BitBtn6->setEnabled(false);
+  nextButton->setEnabled(false);
+  stopButton->setEnabled(false);
 }
 
 void TForm1::RadioButton7Click() {
-  Edit15->hide();
-  Label11->hide();
+  deletedCountEdit->hide();
+  deletedCountLabel->hide();
 }
 
 void TForm1::RadioButton8Click() {
-  Edit15->show();
-  Label11->show();
+  deletedCountEdit->show();
+  deletedCountLabel->show();
   // The region filter works on degrees.
-  RadioButton14->setChecked(true);
+  inputLongLatRadio->setChecked(true);
 }
 
 void TForm1::beenden1Click() { close(); }
@@ -192,8 +194,8 @@ void TForm1::UpdateStartEnabled() {
   // One run at a time: the run gives "Start" back when it ends.
   if (run_.InProgress()) return;
   // Browse mode opens no output, so it needs the input path only.
-  const bool needsOutput = RadioButton6->isChecked();
-  StartBtn->setEnabled(!input->text().isEmpty() && (!needsOutput || !output->text().isEmpty()));
+  const bool needsOutput = convertRadio->isChecked();
+  startButton->setEnabled(!inputPathEdit->text().isEmpty() && (!needsOutput || !outputPathEdit->text().isEmpty()));
 }
 
 void TForm1::ShowRecordFieldsOf(std::string_view formatKey) {
@@ -203,7 +205,7 @@ void TForm1::ShowRecordFieldsOf(std::string_view formatKey) {
 }
 
 void TForm1::ReplaceOutputExtension(const QString& extension) {
-  ui::SetEditText(output, WithReplacedExtension(output->text(), extension));
+  ui::SetEditText(outputPathEdit, WithReplacedExtension(outputPathEdit->text(), extension));
 }
 
 QString TForm1::OutputExtension() const {

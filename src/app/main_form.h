@@ -1,8 +1,9 @@
 #pragma once
 // The main window. It holds the run's settings in its controls, shows the
 // current record, the counters and the progress, and is the conversion
-// run's host. Controls keep their designer names as member and object
-// names; handlers are the control's name plus the event.
+// run's host. Controls keep their designer names as object names, and a
+// handler is that name plus the event; the members are named for what they
+// hold.
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -39,27 +40,28 @@ class TForm1 : public QMainWindow, public RunHost {
   // them make FormShow a batch run.
   TForm1(QStringList arguments, Tabout_form& about, QWidget* parent = nullptr);
 
-  // Handlers.
-  void FormShow();       // batch start with two arguments
-  void StartBtnClick();  // the conversion run; errors pass out of it
-  void BitBtn3Click();   // "Quelle"
-  void BitBtn4Click();   // "Ziel"
-  void BitBtn5Click();   // "Weiter"
-  void BitBtn6Click();   // "Stop"
-  void RadioButton1Click();   // input .DAT
-  void RadioButton2Click();   // input .CSV
-  void RadioButton9Click();   // input .ASC
-  void RadioButton10Click();  // output .DAT
-  void RadioButton4Click();   // output .CSV
-  void RadioButton3Click();   // output .ASC
-  void RadioButton11Click();  // separator ';'
-  void RadioButton12Click();  // separator '/'
-  void RadioButton5Click();   // browse mode
-  void RadioButton6Click();   // convert mode
-  void RadioButton7Click();   // filter "Alle"
-  void RadioButton8Click();   // filter "Deutschland"
-  void beenden1Click();
-  void about2Click();
+  // Handlers; the table of controls below gives the member of each
+  // designer name.
+  void FormShow();            // batch start with two arguments
+  void StartBtnClick();       // startButton: the conversion run; errors pass out of it
+  void BitBtn3Click();        // inputBrowseButton "Quelle"
+  void BitBtn4Click();        // outputBrowseButton "Ziel"
+  void BitBtn5Click();        // nextButton "Weiter"
+  void BitBtn6Click();        // stopButton "Stop"
+  void RadioButton1Click();   // inputDatRadio
+  void RadioButton2Click();   // inputCsvRadio
+  void RadioButton9Click();   // inputAscRadio
+  void RadioButton10Click();  // outputDatRadio
+  void RadioButton4Click();   // outputCsvRadio
+  void RadioButton3Click();   // outputAscRadio
+  void RadioButton11Click();  // semicolonRadio, separator ';'
+  void RadioButton12Click();  // slashRadio, separator '/'
+  void RadioButton5Click();   // browseRadio
+  void RadioButton6Click();   // convertRadio
+  void RadioButton7Click();   // allRegionsRadio, filter "Alle"
+  void RadioButton8Click();   // germanyOnlyRadio, filter "Deutschland"
+  void beenden1Click();       // quitAction
+  void about2Click();         // aboutAction
 
   // Enables "Start" when the paths that the chosen function needs are
   // filled; never while a run is in progress.
@@ -92,78 +94,106 @@ class TForm1 : public QMainWindow, public RunHost {
   void WaitForMessages() override;
   void ShowMessage(std::string_view text) override;
 
+  // The controls. Each keeps the name it was designed with as its object
+  // name (the first column of comments): tests and pictures find it by that
+  // name, and its handler is named after it, so RadioButton8Click runs when
+  // germanyOnlyRadio is selected. The second column says what it holds: its
+  // field of RunSettings or of the record, or its text.
+
   // Menu.
-  QMenuBar* MainMenu1;
-  QMenu* Datei1;
-  QAction* beenden1;
-  QMenu* bearbeiten1;
-  QAction* About1;       // "Input file"
-  QAction* outputfile1;  // "output file"
-  QAction* about2;       // "About"
+  QMenuBar* mainMenu;                 // MainMenu1
+  QMenu* fileMenu;                    // Datei1         "Datei"
+  QAction* quitAction;                // beenden1       "beenden"
+  QMenu* editMenu;                    // bearbeiten1    "Bearbeiten"
+  QAction* inputFileAction;           // About1         "Input file": does what "Quelle" does
+  QAction* outputFileAction;          // outputfile1    "output file": does what "Ziel" does
+  QAction* aboutAction;               // about2         "About"
 
   // Top row.
-  QPushButton* BitBtn1;  // "S&chließen"
-  QLabel* Label1;
-  QPushButton* BitBtn3;  // "Quelle"
-  QLabel* Label2;
-  QPushButton* BitBtn4;  // "Ziel"
+  QPushButton* closeButton;           // BitBtn1        "S&chließen"
+  QLabel* inputFileLabel;             // Label1         "Input file"
+  QPushButton* inputBrowseButton;     // BitBtn3        "Quelle": chooses the input path
+  QLabel* outputFileLabel;            // Label2         "Output file"
+  QPushButton* outputBrowseButton;    // BitBtn4        "Ziel": chooses the output path
 
   // Input side.
-  QFrame* Bevel1;
-  QLineEdit* input;                                        // input path
-  QGroupBox* GroupBox1;                                    // InputFormat
-  QRadioButton *RadioButton1, *RadioButton2, *RadioButton9;  // .DAT .CSV .ASC
-  QGroupBox* GroupBox6;                                    // AscSeparator
-  QRadioButton *RadioButton11, *RadioButton12;             // ';' '/'
-  QGroupBox* GroupBox9;                                    // "Felder", read by nothing
-  QRadioButton *RadioButton19, *RadioButton20;
-  QGroupBox* GroupBox7;                                    // InputCoordForm
-  QRadioButton *RadioButton14, *RadioButton15;             // Long/Lat, Mercator
+  QFrame* inputBevel;                 // Bevel1
+  QLineEdit* inputPathEdit;           // input          inputPath
+  QGroupBox* inputTypeGroup;          // GroupBox1      inputFormat
+  QRadioButton* inputDatRadio;        // RadioButton1   .DAT
+  QRadioButton* inputCsvRadio;        // RadioButton2   .CSV
+  QRadioButton* inputAscRadio;        // RadioButton9   .ASC
+  QGroupBox* ascSeparatorGroup;       // GroupBox6      ascSeparator, shown for ASC input
+  QRadioButton* semicolonRadio;       // RadioButton11  ';'
+  QRadioButton* slashRadio;           // RadioButton12  '/'
+  QGroupBox* fieldCountGroup;         // GroupBox9      "Felder", hidden and read by nothing
+  QRadioButton* twoFieldsRadio;       // RadioButton19  "2"
+  QRadioButton* fourFieldsRadio;      // RadioButton20  "4"
+  QGroupBox* inputCoordGroup;         // GroupBox7      inputCoordForm
+  QRadioButton* inputLongLatRadio;    // RadioButton14  Long/Lat
+  QRadioButton* inputMercatorRadio;   // RadioButton15  Mercator
 
   // Output side.
-  QFrame* Bevel2;
-  QLineEdit* output;                                         // output path
-  QGroupBox* GroupBox2;                                      // OutputFormat
-  QRadioButton *RadioButton10, *RadioButton4, *RadioButton3;  // .DAT .CSV .ASC
-  QGroupBox* GroupBox8;                                      // OutputCoordForm
-  QRadioButton *RadioButton16, *RadioButton17;               // Long/Lat, Mercator
+  QFrame* outputBevel;                // Bevel2
+  QLineEdit* outputPathEdit;          // output         outputPath
+  QGroupBox* outputTypeGroup;         // GroupBox2      outputFormat
+  QRadioButton* outputDatRadio;       // RadioButton10  .DAT
+  QRadioButton* outputCsvRadio;       // RadioButton4   .CSV
+  QRadioButton* outputAscRadio;       // RadioButton3   .ASC
+  QGroupBox* outputCoordGroup;        // GroupBox8      outputCoordForm
+  QRadioButton* outputLongLatRadio;   // RadioButton16  Long/Lat
+  QRadioButton* outputMercatorRadio;  // RadioButton17  Mercator
 
   // Left column.
-  QGroupBox* GroupBox3;  // Mode
-  QRadioButton *RadioButton5, *RadioButton6;    // browse, convert
-  QRadioButton *RadioButton13, *RadioButton18;  // never enabled
-  QGroupBox* GroupBox5;                          // RegionFilter
-  QRadioButton *RadioButton7, *RadioButton8;    // Alle, Deutschland
-  QPushButton *StartBtn, *BitBtn5, *BitBtn6;     // Start, Weiter, Stop
-  QLabel* Label15;
-  QLineEdit* Edit14;  // RecordCount
-  QLabel* Label11;
-  QLineEdit* Edit15;  // DeletedCount
+  QGroupBox* modeGroup;               // GroupBox3      mode, "Funktion"
+  QRadioButton* browseRadio;          // RadioButton5   "Ansehen/Blättern"
+  QRadioButton* convertRadio;         // RadioButton6   "Konvertieren"
+  QRadioButton* insertRadio;          // RadioButton13  "Einfügen", never enabled
+  QRadioButton* sortRadio;            // RadioButton18  "Sortieren", never enabled
+  QGroupBox* regionFilterGroup;       // GroupBox5      regionFilter
+  QRadioButton* allRegionsRadio;      // RadioButton7   "Alle"
+  QRadioButton* germanyOnlyRadio;     // RadioButton8   "Deutschland"
+  QPushButton* startButton;           // StartBtn       "Start"
+  QPushButton* nextButton;            // BitBtn5        "Weiter": the next record of a browse run
+  QPushButton* stopButton;            // BitBtn6        "Stop": ends a browse run
+  QLabel* recordCountLabel;           // Label15        "Zähler"
+  QLineEdit* recordCountEdit;         // Edit14         RecordCount
+  QLabel* deletedCountLabel;          // Label11        "gelöscht"
+  QLineEdit* deletedCountEdit;        // Edit15         DeletedCount, shown with the filter "Deutschland"
 
   // Record panel: the current record's fields.
-  QGroupBox* GroupBox4;
-  QLabel *Label13, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label12, *Label4, *Label3;
-  QLineEdit* Edit16;  // Line
-  QLineEdit* Edit1;   // Header
-  QLineEdit* Edit2;   // Name
-  QLineEdit* Edit3;   // Remark
-  QLineEdit* edit4;   // HouseNumber
-  QLineEdit* Edit5;   // Street
-  QLineEdit* Edit6;   // City
-  QLineEdit* Edit7;   // Extra7
-  QLineEdit* Edit8;   // PostCode
-  QLineEdit* Edit9;   // Extra9
-  QLineEdit* Edit10;  // X, as read
-  QLineEdit* Edit11;  // Y, as read
-  QLineEdit* Edit12;  // X2
-  QLineEdit* Edit13;  // Y2
+  QGroupBox* recordGroup;             // GroupBox4      "Datensatzinhalt"
+  QLabel* rawLineLabel;               // Label13        "Zeile"
+  QLineEdit* rawLineEdit;             // Edit16         Line, the CSV or ASC line as read
+  QLabel* headerLabel;                // Label5         "Trava Header"
+  QLineEdit* headerEdit;              // Edit1          Header
+  QLabel* nameLabel;                  // Label6         "Name"
+  QLineEdit* nameEdit;                // Edit2          Name
+  QLabel* remarkLabel;                // Label7         "Bemerkung"
+  QLineEdit* remarkEdit;              // Edit3          Remark
+  QLabel* houseNumberLabel;           // Label8         "Hausnummer"
+  QLineEdit* houseNumberEdit;         // edit4          HouseNumber
+  QLabel* streetLabel;                // Label9         "Strasse"
+  QLineEdit* streetEdit;              // Edit5          Street
+  QLabel* cityLabel;                  // Label10        "Stadt"
+  QLineEdit* cityEdit;                // Edit6          City
+  QLineEdit* extra7Edit;              // Edit7          Extra7, without a label
+  QLabel* postCodeLabel;              // Label12        "Postleitzahl"
+  QLineEdit* postCodeEdit;            // Edit8          PostCode
+  QLineEdit* extra9Edit;              // Edit9          Extra9, without a label
+  QLabel* xLabel;                     // Label4         "Lat./E"
+  QLineEdit* xEdit;                   // Edit10         X, as read
+  QLabel* yLabel;                     // Label3         "Long./N"
+  QLineEdit* yEdit;                   // Edit11         Y, as read
+  QLineEdit* x2Edit;                  // Edit12         X2, without a label
+  QLineEdit* y2Edit;                  // Edit13         Y2, without a label
 
   // Bottom.
-  QProgressBar* ProgressBar1;
-  QStatusBar* StatusBar1;
+  QProgressBar* progressBar;          // ProgressBar1
+  QStatusBar* statusLine;             // StatusBar1
 
-  QFileDialog* OpenDialog1;
-  QFileDialog* SaveDialog1;
+  QFileDialog* inputFileDialog;       // OpenDialog1    for "Quelle"
+  QFileDialog* outputFileDialog;      // SaveDialog1    for "Ziel"
 
  protected:
   // A close request during a run is granted once the run has returned.

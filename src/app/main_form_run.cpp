@@ -52,23 +52,23 @@ void TForm1::RunStarted(RunMode mode) {
   runStarted_ = true;
   runMode_ = mode;
   sinceProcessed_.invalidate();
-  StartBtn->setEnabled(false);
-  GroupBox3->setEnabled(false);
-  GroupBox5->setEnabled(false);
+  startButton->setEnabled(false);
+  modeGroup->setEnabled(false);
+  regionFilterGroup->setEnabled(false);
   if (mode == RunMode::Browse) {
-    BitBtn5->setEnabled(true);
-    BitBtn6->setEnabled(true);
+    nextButton->setEnabled(true);
+    stopButton->setEnabled(true);
   }
-  GroupBox4->show();
+  recordGroup->show();
 }
 
 void TForm1::RunEnded() {
   RefreshView();
-  StartBtn->setEnabled(true);
-  BitBtn5->setEnabled(false);
-  BitBtn6->setEnabled(false);
-  GroupBox3->setEnabled(true);
-  GroupBox5->setEnabled(true);
+  startButton->setEnabled(true);
+  nextButton->setEnabled(false);
+  stopButton->setEnabled(false);
+  modeGroup->setEnabled(true);
+  regionFilterGroup->setEnabled(true);
 }
 
 // The record is shown when messages are processed, which follows every read.
@@ -109,16 +109,16 @@ void TForm1::RefreshView() {
     shownRevision_ = record.revision();
   }
   if (countersPending_) {
-    ui::SetEditText(Edit14, QString::number(counters_.RecordCount));
-    ui::SetEditText(Edit15, QString::number(counters_.DeletedCount));
+    ui::SetEditText(recordCountEdit, QString::number(counters_.RecordCount));
+    ui::SetEditText(deletedCountEdit, QString::number(counters_.DeletedCount));
     countersPending_ = false;
   }
   if (progressPending_) {
-    ProgressBar1->setValue(progress_);
+    progressBar->setValue(progress_);
     // QProgressBar repaints only for a change of at least one chunk, more
     // than the run's step of 2 on a bar this wide: the bar would show every
     // other step. The messages processed next draw it.
-    ProgressBar1->update();
+    progressBar->update();
     progressPending_ = false;
   }
 }

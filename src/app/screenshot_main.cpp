@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   const auto save = [&] { saved = Form1.grab().save(picture); };
   if (about) {
     QTimer::singleShot(0, &Form1, [&] {
-      Form1.about2->trigger();
+      Form1.aboutAction->trigger();
       QTimer::singleShot(0, &Form1, [&] {
         saved = AboutOverMainWindow(Form1, about_form).save(picture);
         about_form.close();
@@ -59,15 +59,15 @@ int main(int argc, char** argv) {
       });
     });
   } else if (count == 3) {
-    Form1.input->setText(arguments[2]);
-    Form1.RadioButton5->setChecked(true);
+    Form1.inputPathEdit->setText(arguments[2]);
+    Form1.browseRadio->setChecked(true);
     QTimer::singleShot(0, &Form1, [&] {
       // Runs inside the browse run, once its first record is shown.
       QTimer::singleShot(0, &Form1, [&] {
         save();
-        Form1.BitBtn6->click();
+        Form1.stopButton->click();
       });
-      Form1.StartBtn->click();
+      Form1.startButton->click();
       Form1.close();
     });
   } else {

@@ -34,18 +34,18 @@ int MeasureBrowsing(poi::TForm1& Form1, const QString& input, int steps) {
   std::function<void()> step = [&] {
     if (!millis.empty() || clock.isValid()) millis.push_back(clock.nsecsElapsed() / 1e6);
     if (static_cast<int>(millis.size()) == steps) {
-      Form1.BitBtn6->click();  // "Stop"
+      Form1.stopButton->click();  // "Stop"
       return;
     }
     clock.start();
-    Form1.BitBtn5->click();  // "Weiter"
+    Form1.nextButton->click();  // "Weiter"
     QTimer::singleShot(0, &Form1, step);
   };
   QTimer::singleShot(0, &Form1, [&] {
-    Form1.input->setText(input);
-    Form1.RadioButton5->setChecked(true);  // "Ansehen/Blättern"
+    Form1.inputPathEdit->setText(input);
+    Form1.browseRadio->setChecked(true);  // "Ansehen/Blättern"
     QTimer::singleShot(0, &Form1, step);
-    Form1.StartBtn->click();
+    Form1.startButton->click();
     Form1.close();
   });
   QApplication::exec();
@@ -78,11 +78,11 @@ int main(int argc, char** argv) {
 
   int status = 1;
   QTimer::singleShot(0, &Form1, [&] {
-    Form1.input->setText(input);
-    Form1.output->setText(output);
+    Form1.inputPathEdit->setText(input);
+    Form1.outputPathEdit->setText(output);
     Form1.ChooseInputFormat(poi::FormatOfTypeKey(input.toStdString()));
     Form1.ChooseOutputFormat(poi::FormatOfTypeKey(output.toStdString()));
-    Form1.output->setText(output);  // the type handlers put their extension on it
+    Form1.outputPathEdit->setText(output);  // the type handlers put their extension on it
     try {
       Form1.StartBtnClick();
       status = Form1.LastRunRefused() ? 1 : 0;

@@ -141,13 +141,13 @@ void TestBatch::windowAfterWrongType() {
   Windows w(InFolder(folder, {"IN.ASC", "out.txt"}));
   QCOMPARE(poi::ShowMainWindow(w.form), StartOutcome::Interactive);
   // The input type was selected before the output's key was found wrong.
-  QCOMPARE(w.form.input->text(), folder.Path("IN.ASC"));
-  QCOMPARE(w.form.output->text(), folder.Path("out.txt"));
-  QVERIFY(w.form.RadioButton9->isChecked());
-  QVERIFY(!w.form.GroupBox6->isHidden());
-  QVERIFY(w.form.RadioButton10->isChecked());
-  QVERIFY(!w.form.StartBtn->isEnabled());
-  QVERIFY(w.form.GroupBox3->isEnabled());
+  QCOMPARE(w.form.inputPathEdit->text(), folder.Path("IN.ASC"));
+  QCOMPARE(w.form.outputPathEdit->text(), folder.Path("out.txt"));
+  QVERIFY(w.form.inputAscRadio->isChecked());
+  QVERIFY(!w.form.ascSeparatorGroup->isHidden());
+  QVERIFY(w.form.outputDatRadio->isChecked());
+  QVERIFY(!w.form.startButton->isEnabled());
+  QVERIFY(w.form.modeGroup->isEnabled());
   QCOMPARE(answerer.boxes().size(), std::size_t{1});
   QCOMPARE(answerer.boxes()[0].icon, QMessageBox::NoIcon);
 }
@@ -161,14 +161,14 @@ void TestBatch::windowAfterFailedRun() {
   QCOMPARE(answerer.boxes().size(), std::size_t{1});
   QCOMPARE(answerer.boxes()[0].icon, QMessageBox::Critical);
   QVERIFY(w.form.isVisible());
-  QCOMPARE(w.form.input->text(), folder.Path("bad.csv"));
-  QCOMPARE(w.form.output->text(), folder.Path("out.dat"));
-  QVERIFY(!w.form.StartBtn->isEnabled());
-  QVERIFY(!w.form.GroupBox3->isEnabled());
-  QVERIFY(!w.form.GroupBox5->isEnabled());
-  QCOMPARE(w.form.Edit14->text(), QString("2"));
-  QCOMPARE(w.form.Edit2->text(), QString("P3"));
-  QCOMPARE(w.form.Edit16->text(), QString("P3,,x,50.5,,,,"));
+  QCOMPARE(w.form.inputPathEdit->text(), folder.Path("bad.csv"));
+  QCOMPARE(w.form.outputPathEdit->text(), folder.Path("out.dat"));
+  QVERIFY(!w.form.startButton->isEnabled());
+  QVERIFY(!w.form.modeGroup->isEnabled());
+  QVERIFY(!w.form.regionFilterGroup->isEnabled());
+  QCOMPARE(w.form.recordCountEdit->text(), QString("2"));
+  QCOMPARE(w.form.nameEdit->text(), QString("P3"));
+  QCOMPARE(w.form.rawLineEdit->text(), QString("P3,,x,50.5,,,,"));
 }
 
 void TestBatch::noBatchWithoutTwoArguments_data() {
@@ -184,15 +184,15 @@ void TestBatch::noBatchWithoutTwoArguments() {
   WriteInputs(folder);
   ModalAnswerer answerer;
   Windows w(InFolder(folder, arguments));
-  w.form.RadioButton12->setChecked(true);  // '/' until FormShow sets ';'
+  w.form.slashRadio->setChecked(true);  // '/' until FormShow sets ';'
   QCOMPARE(poi::ShowMainWindow(w.form), StartOutcome::Interactive);
   QVERIFY(w.form.isVisible());
   QVERIFY(answerer.boxes().empty());
-  QVERIFY(w.form.input->text().isEmpty());
-  QVERIFY(w.form.output->text().isEmpty());
+  QVERIFY(w.form.inputPathEdit->text().isEmpty());
+  QVERIFY(w.form.outputPathEdit->text().isEmpty());
   QCOMPARE(w.form.Settings().ascSeparator, ';');
-  QVERIFY(w.form.RadioButton2->isChecked());
-  QVERIFY(w.form.RadioButton10->isChecked());
+  QVERIFY(w.form.inputCsvRadio->isChecked());
+  QVERIFY(w.form.outputDatRadio->isChecked());
   QVERIFY(!folder.Exists("out.dat"));
 }
 

@@ -80,14 +80,14 @@ void TestHandlers::startRule() {
   Windows w;
   Show(w);
   ModalAnswerer answerer;
-  if (browse) Click(w.form.RadioButton5);
-  QTest::keyClicks(w.form.input, in);
-  QTest::keyClicks(w.form.output, out);
+  if (browse) Click(w.form.browseRadio);
+  QTest::keyClicks(w.form.inputPathEdit, in);
+  QTest::keyClicks(w.form.outputPathEdit, out);
   // A cancelled "Quelle" changes no path but runs the rule.
   answerer.QueueFileAnswer(std::nullopt);
-  Click(w.form.BitBtn3);
+  Click(w.form.inputBrowseButton);
   QCOMPARE(answerer.fileDialogsAnswered(), 1);
-  QCOMPARE(w.form.StartBtn->isEnabled(), enabled);
+  QCOMPARE(w.form.startButton->isEnabled(), enabled);
 }
 
 void TestHandlers::startRuleRunsOnlyInItsHandlers_data() {
@@ -109,11 +109,11 @@ void TestHandlers::startRuleRunsOnlyInItsHandlers() {
   Show(w);
   ModalAnswerer answerer;
   answerer.QueueFileAnswer(std::nullopt);
-  QTest::keyClicks(w.form.input, "in.csv");
-  QTest::keyClicks(w.form.output, "out.dat");
-  QVERIFY(!w.form.StartBtn->isEnabled());
+  QTest::keyClicks(w.form.inputPathEdit, "in.csv");
+  QTest::keyClicks(w.form.outputPathEdit, "out.dat");
+  QVERIFY(!w.form.startButton->isEnabled());
   if (!trigger.isEmpty()) Click(Named<QAbstractButton>(w.form, trigger));
-  QCOMPARE(w.form.StartBtn->isEnabled(), runsRule);
+  QCOMPARE(w.form.startButton->isEnabled(), runsRule);
 }
 
 void TestHandlers::recordPanelVisibility_data() {
@@ -139,12 +139,12 @@ void TestHandlers::recordPanelVisibility() {
   Windows w;
   Show(w);
   for (const QString& name : clicks) Click(Named<QRadioButton>(w.form, name));
-  for (QLineEdit* edit : w.form.GroupBox4->findChildren<QLineEdit*>()) {
+  for (QLineEdit* edit : w.form.recordGroup->findChildren<QLineEdit*>()) {
     QVERIFY2(edit->isHidden() != shown.contains(edit->objectName()), qPrintable(edit->objectName()));
   }
-  for (QLabel* label : w.form.GroupBox4->findChildren<QLabel*>()) QVERIFY(!label->isHidden());
-  QCOMPARE(w.form.GroupBox6->isHidden(), !separatorShown);
-  QVERIFY(w.form.GroupBox9->isHidden());
+  for (QLabel* label : w.form.recordGroup->findChildren<QLabel*>()) QVERIFY(!label->isHidden());
+  QCOMPARE(w.form.ascSeparatorGroup->isHidden(), !separatorShown);
+  QVERIFY(w.form.fieldCountGroup->isHidden());
 }
 
 void TestHandlers::dialogFilters_data() {
@@ -170,7 +170,7 @@ void TestHandlers::dialogFilters() {
   Windows w;
   Show(w);
   for (const QString& name : clicks) Click(Named<QRadioButton>(w.form, name));
-  QCOMPARE((saveDialog ? w.form.SaveDialog1 : w.form.OpenDialog1)->nameFilters(), filters);
+  QCOMPARE((saveDialog ? w.form.outputFileDialog : w.form.inputFileDialog)->nameFilters(), filters);
 }
 
 void TestHandlers::quelleDerivesOutputPath_data() {
@@ -198,11 +198,11 @@ void TestHandlers::quelleDerivesOutputPath() {
   } else {
     answerer.QueueFileAnswer(folder.Write(chosen, "x"));
   }
-  w.form.output->setText(outputBefore);
-  Click(w.form.BitBtn3);
+  w.form.outputPathEdit->setText(outputBefore);
+  Click(w.form.inputBrowseButton);
   QCOMPARE(answerer.fileDialogsAnswered(), 1);
-  QCOMPARE(w.form.input->text(), chosen.isEmpty() ? QString() : folder.Path(chosen));
-  QCOMPARE(w.form.output->text(), outputInFolder ? folder.Path(outputAfter) : outputAfter);
+  QCOMPARE(w.form.inputPathEdit->text(), chosen.isEmpty() ? QString() : folder.Path(chosen));
+  QCOMPARE(w.form.outputPathEdit->text(), outputInFolder ? folder.Path(outputAfter) : outputAfter);
 }
 
 void TestHandlers::zielAppendsExtension_data() {
@@ -235,12 +235,12 @@ void TestHandlers::zielAppendsExtension() {
   ModalAnswerer answerer;
   answerer.QueueFileAnswer(chosen.isEmpty() ? std::nullopt : std::optional(folder.Path(chosen)));
   if (!outputType.isEmpty()) Click(Named<QRadioButton>(w.form, outputType));
-  w.form.input->setText("in.csv");
-  w.form.output->setText(outputBefore);
-  Click(w.form.BitBtn4);
+  w.form.inputPathEdit->setText("in.csv");
+  w.form.outputPathEdit->setText(outputBefore);
+  Click(w.form.outputBrowseButton);
   QCOMPARE(answerer.fileDialogsAnswered(), 1);
-  QCOMPARE(w.form.output->text(), outputInFolder ? folder.Path(outputAfter) : outputAfter);
-  QCOMPARE(w.form.StartBtn->isEnabled(), startEnabled);
+  QCOMPARE(w.form.outputPathEdit->text(), outputInFolder ? folder.Path(outputAfter) : outputAfter);
+  QCOMPARE(w.form.startButton->isEnabled(), startEnabled);
 }
 
 void TestHandlers::replaceOutputExtension_data() {
@@ -262,24 +262,24 @@ void TestHandlers::replaceOutputExtension() {
   QFETCH(QString, extension);
   QFETCH(QString, after);
   Windows w;
-  w.form.output->setText(before);
+  w.form.outputPathEdit->setText(before);
   w.form.ReplaceOutputExtension(extension);
-  QCOMPARE(w.form.output->text(), after);
+  QCOMPARE(w.form.outputPathEdit->text(), after);
 }
 
 void TestHandlers::outputTypeHandlersReplaceExtension() {
   Windows w;
   Show(w);
-  w.form.output->setText("/data/pois");
-  Click(w.form.RadioButton4);
-  QCOMPARE(w.form.output->text(), QString("/data/pois.csv"));
-  Click(w.form.RadioButton3);
-  QCOMPARE(w.form.output->text(), QString("/data/pois.asc"));
-  w.form.output->setText("/data/OUT.ASC");
-  Click(w.form.RadioButton10);
-  QCOMPARE(w.form.output->text(), QString("/data/OUT.dat"));
-  Click(w.form.RadioButton3);
-  QCOMPARE(w.form.output->text(), QString("/data/OUT.asc"));
+  w.form.outputPathEdit->setText("/data/pois");
+  Click(w.form.outputCsvRadio);
+  QCOMPARE(w.form.outputPathEdit->text(), QString("/data/pois.csv"));
+  Click(w.form.outputAscRadio);
+  QCOMPARE(w.form.outputPathEdit->text(), QString("/data/pois.asc"));
+  w.form.outputPathEdit->setText("/data/OUT.ASC");
+  Click(w.form.outputDatRadio);
+  QCOMPARE(w.form.outputPathEdit->text(), QString("/data/OUT.dat"));
+  Click(w.form.outputAscRadio);
+  QCOMPARE(w.form.outputPathEdit->text(), QString("/data/OUT.asc"));
 }
 
 void TestHandlers::derivedOutputPath_data() {
@@ -300,37 +300,37 @@ void TestHandlers::derivedOutputPath() {
 void TestHandlers::handlerRunsOnlyWhenSelectionChanges() {
   Windows w;
   Show(w);
-  w.form.output->setText("name.txt");
-  Click(w.form.RadioButton4);
-  QCOMPARE(w.form.output->text(), QString("name.csv"));
+  w.form.outputPathEdit->setText("name.txt");
+  Click(w.form.outputCsvRadio);
+  QCOMPARE(w.form.outputPathEdit->text(), QString("name.csv"));
   // Clicking the selected button again runs nothing.
-  w.form.output->setText("y.dat");
-  Click(w.form.RadioButton4);
-  QCOMPARE(w.form.output->text(), QString("y.dat"));
+  w.form.outputPathEdit->setText("y.dat");
+  Click(w.form.outputCsvRadio);
+  QCOMPARE(w.form.outputPathEdit->text(), QString("y.dat"));
   // Deselecting runs nothing either: ".ASC" runs its own handler only.
-  w.form.input->setText("in.csv");
-  w.form.RadioButton3->setChecked(true);
-  QCOMPARE(w.form.output->text(), QString("y.asc"));
-  QVERIFY(w.form.StartBtn->isEnabled());
-  QCOMPARE(w.form.SaveDialog1->nameFilters(), QStringList{".ASC-Dateien (*.ASC) (*.asc)"});
+  w.form.inputPathEdit->setText("in.csv");
+  w.form.outputAscRadio->setChecked(true);
+  QCOMPARE(w.form.outputPathEdit->text(), QString("y.asc"));
+  QVERIFY(w.form.startButton->isEnabled());
+  QCOMPARE(w.form.outputFileDialog->nameFilters(), QStringList{".ASC-Dateien (*.ASC) (*.asc)"});
 }
 
 void TestHandlers::filterChoice() {
   Windows w;
   Show(w);
-  Click(w.form.RadioButton15);
-  Click(w.form.RadioButton8);
-  QVERIFY(!w.form.Edit15->isHidden());
-  QVERIFY(!w.form.Label11->isHidden());
-  QVERIFY(w.form.RadioButton14->isChecked());
+  Click(w.form.inputMercatorRadio);
+  Click(w.form.germanyOnlyRadio);
+  QVERIFY(!w.form.deletedCountEdit->isHidden());
+  QVERIFY(!w.form.deletedCountLabel->isHidden());
+  QVERIFY(w.form.inputLongLatRadio->isChecked());
   QCOMPARE(w.form.Settings().inputCoordForm, CoordForm::LongLat);
   QCOMPARE(w.form.Settings().regionFilter, RegionFilter::Germany);
   // "Alle" hides the counter and leaves the number forms alone.
-  Click(w.form.RadioButton15);
-  Click(w.form.RadioButton7);
-  QVERIFY(w.form.Edit15->isHidden());
-  QVERIFY(w.form.Label11->isHidden());
-  QVERIFY(w.form.RadioButton15->isChecked());
+  Click(w.form.inputMercatorRadio);
+  Click(w.form.allRegionsRadio);
+  QVERIFY(w.form.deletedCountEdit->isHidden());
+  QVERIFY(w.form.deletedCountLabel->isHidden());
+  QVERIFY(w.form.inputMercatorRadio->isChecked());
   QCOMPARE(w.form.Settings().regionFilter, RegionFilter::All);
 }
 
@@ -338,15 +338,15 @@ void TestHandlers::separatorChoice() {
   Windows w;
   Show(w);
   QCOMPARE(w.form.Settings().ascSeparator, ';');
-  Click(w.form.RadioButton9);
-  Click(w.form.RadioButton12);
+  Click(w.form.inputAscRadio);
+  Click(w.form.slashRadio);
   QCOMPARE(w.form.Settings().ascSeparator, '/');
   // Hiding the group keeps the separator last chosen.
-  Click(w.form.RadioButton2);
-  QVERIFY(w.form.GroupBox6->isHidden());
+  Click(w.form.inputCsvRadio);
+  QVERIFY(w.form.ascSeparatorGroup->isHidden());
   QCOMPARE(w.form.Settings().ascSeparator, '/');
-  Click(w.form.RadioButton9);
-  Click(w.form.RadioButton11);
+  Click(w.form.inputAscRadio);
+  Click(w.form.semicolonRadio);
   QCOMPARE(w.form.Settings().ascSeparator, ';');
 }
 
@@ -357,27 +357,27 @@ void TestHandlers::settingsFollowChoices() {
   QCOMPARE(s.mode, RunMode::Convert);
   QCOMPARE(s.inputFormat, FormatNamed("csv"));
   QCOMPARE(s.outputFormat, FormatNamed("dat"));
-  Click(w.form.RadioButton5);
-  Click(w.form.RadioButton1);
-  Click(w.form.RadioButton3);
-  Click(w.form.RadioButton15);
-  Click(w.form.RadioButton17);
+  Click(w.form.browseRadio);
+  Click(w.form.inputDatRadio);
+  Click(w.form.outputAscRadio);
+  Click(w.form.inputMercatorRadio);
+  Click(w.form.outputMercatorRadio);
   QCOMPARE(s.mode, RunMode::Browse);
   QCOMPARE(s.inputFormat, FormatNamed("dat"));
   QCOMPARE(s.outputFormat, FormatNamed("asc"));
   QCOMPARE(s.inputCoordForm, CoordForm::Mercator);
   QCOMPARE(s.outputCoordForm, CoordForm::Mercator);
   // "Ansehen/Blättern" alone never enables "Weiter" and "Stop".
-  QVERIFY(!w.form.BitBtn5->isEnabled());
-  QVERIFY(!w.form.BitBtn6->isEnabled());
-  Click(w.form.RadioButton9);
-  Click(w.form.RadioButton4);
-  Click(w.form.RadioButton16);
+  QVERIFY(!w.form.nextButton->isEnabled());
+  QVERIFY(!w.form.stopButton->isEnabled());
+  Click(w.form.inputAscRadio);
+  Click(w.form.outputCsvRadio);
+  Click(w.form.outputLongLatRadio);
   QCOMPARE(s.inputFormat, FormatNamed("asc"));
   QCOMPARE(s.outputFormat, FormatNamed("csv"));
   QCOMPARE(s.outputCoordForm, CoordForm::LongLat);
   const QString path = QString::fromUtf8("/daten/\u00fcberall/pois.csv");
-  w.form.input->setText(path);
+  w.form.inputPathEdit->setText(path);
   QCOMPARE(s.inputPath, std::string("/daten/\xc3\xbc" "berall/pois.csv"));
 }
 
@@ -387,21 +387,21 @@ void TestHandlers::menuItems() {
   ModalAnswerer answerer;
   answerer.QueueFileAnswer(std::nullopt);
   answerer.QueueFileAnswer(std::nullopt);
-  w.form.About1->trigger();
-  QVERIFY(w.form.OpenDialog1->isHidden());
-  w.form.outputfile1->trigger();
+  w.form.inputFileAction->trigger();
+  QVERIFY(w.form.inputFileDialog->isHidden());
+  w.form.outputFileAction->trigger();
   QCOMPARE(answerer.fileDialogsAnswered(), 2);
-  QCOMPARE(w.form.output->text(), QString(".dat"));  // "Ziel" appended the extension
+  QCOMPARE(w.form.outputPathEdit->text(), QString(".dat"));  // "Ziel" appended the extension
 
-  w.form.about2->trigger();
+  w.form.aboutAction->trigger();
   QVERIFY(w.about.isVisible());
   Click(w.about.BitBtn1);
   QVERIFY(!w.about.isVisible());
-  w.form.about2->trigger();
+  w.form.aboutAction->trigger();
   QVERIFY(w.about.isVisible());
   QVERIFY(w.form.isVisible());
 
-  w.form.beenden1->trigger();
+  w.form.quitAction->trigger();
   QVERIFY(!w.form.isVisible());
   QVERIFY(w.form.IsClosed());
 }
@@ -409,7 +409,7 @@ void TestHandlers::menuItems() {
 void TestHandlers::closeButtons() {
   Windows w;
   Show(w);
-  Click(w.form.BitBtn1);
+  Click(w.form.closeButton);
   QVERIFY(!w.form.isVisible());
   QVERIFY(w.form.IsClosed());
 }
@@ -417,9 +417,9 @@ void TestHandlers::closeButtons() {
 void TestHandlers::closingMainWindowEndsProgram() {
   Windows w;
   Show(w);
-  w.form.about2->trigger();
+  w.form.aboutAction->trigger();
   QVERIFY(w.about.isVisible());
-  QTimer::singleShot(0, [&] { Click(w.form.BitBtn1); });
+  QTimer::singleShot(0, [&] { Click(w.form.closeButton); });
   // Only a failure needs this: the program's loop would never end.
   QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
   QCOMPARE(QApplication::exec(), 0);

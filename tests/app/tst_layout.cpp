@@ -7,18 +7,30 @@
 #include "window_fixture.h"
 
 using poi::TForm1;
+using poi::test::Show;
 using poi::test::Windows;
 
 class TestLayout : public QObject {
   Q_OBJECT
 
-  // Nothing here changes the windows, so all tests look at one pair.
+  // Nothing here changes the windows, so all tests look at one pair, the
+  // main window shown and so laid out as a user sees it.
   std::unique_ptr<Windows> windows_;
 
+  // One row for each control of both windows.
+  void AddControlRows();
+
  private slots:
-  void initTestCase() { windows_ = std::make_unique<Windows>(); }
-  void controlPlaces_data();
-  void controlPlaces();
+  void initTestCase() {
+    windows_ = std::make_unique<Windows>();
+    Show(*windows_);
+  }
+  void noControlCoversAnother_data() { AddControlRows(); }
+  void noControlCoversAnother();
+  void controlsStayInsideTheirParent_data() { AddControlRows(); }
+  void controlsStayInsideTheirParent();
+  void placesUsersSee_data();
+  void placesUsersSee();
   void controlTexts_data();
   void controlTexts();
   void fonts();
@@ -29,74 +41,114 @@ class TestLayout : public QObject {
   void labelsShowTheirWholeText();
 };
 
-void TestLayout::controlPlaces_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QRect>("place");  // a width or height of -1 is not fixed
-  const auto row = [](const char* name, int left, int top, int width = -1, int height = -1) {
-    QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height);
-  };
-  row("BitBtn1", 8, 0, 81, 33);
-  row("Label1", 136, 8);
-  row("BitBtn3", 212, 0, 73, 33);
-  row("Label2", 448, 8);
-  row("BitBtn4", 536, 0, 75, 33);
-  row("Bevel1", 0, 32, 313, 113);
-  row("input", 8, 40, 297);
-  row("GroupBox1", 8, 64, 65, 73);
-  row("GroupBox6", 72, 80, 81, 57);
-  row("GroupBox9", 152, 80, 73, 57);
-  row("GroupBox7", 224, 80, 81, 57);
-  row("Bevel2", 316, 32, 321, 113);
-  row("output", 320, 40, 313);
-  row("GroupBox2", 320, 64, 65, 73);
-  row("GroupBox8", 552, 80, 81, 57);
-  row("GroupBox3", 8, 152, 145, 89);
-  row("GroupBox5", 8, 248, 145, 57);
-  row("StartBtn", 8, 312, 49, 25);
-  row("BitBtn5", 64, 312, 41, 25);
-  row("BitBtn6", 112, 312, 41, 25);
-  row("Label15", 16, 376);
-  row("Edit14", 64, 376, 89);
-  row("Label11", 8, 400);
-  row("Edit15", 64, 400, 89);
-  row("GroupBox4", 165, 146, 473, 265);
-  row("ProgressBar1", 292, 413, 345, 20);
-  // Within the record panel.
-  row("Label13", 8, 16);
-  row("Edit16", 96, 16, 369);
-  row("Label5", 8, 40);
-  row("Edit1", 96, 40, 169);
-  row("Label6", 8, 64);
-  row("Edit2", 96, 64, 257);
-  row("Label7", 8, 88);
-  row("Edit3", 96, 88, 369);
-  row("Label8", 8, 112);
-  row("edit4", 96, 112, 169);
-  row("Label9", 8, 136);
-  row("Edit5", 96, 136, 169);
-  row("Label10", 8, 160);
-  row("Edit6", 96, 160, 169);
-  row("Edit7", 96, 184, 169);
-  row("Label12", 8, 208);
-  row("Edit8", 96, 208, 169);
-  row("Edit9", 96, 232, 169);
-  row("Edit10", 368, 128, 97);
-  row("Label4", 321, 133);
-  row("Edit11", 368, 152, 97);
-  row("Label3", 313, 155);
-  row("Edit12", 368, 200, 97);
-  row("Edit13", 368, 224, 97);
+namespace {
+
+// A window's controls: its named widgets below the client area, each placed
+// by the window's own code. Widgets without a name, or with one of Qt's own
+// "qt_" names, are parts that Qt puts inside a control. Hidden controls
+// count too: the handlers show them.
+QList<QWidget*> Controls(QWidget* window) {
+  auto* main = qobject_cast<QMainWindow*>(window);
+  QList<QWidget*> controls = (main ? main->centralWidget() : window)->findChildren<QWidget*>();
+  controls.removeIf([](const QWidget* widget) {
+    return widget->objectName().isEmpty() || widget->objectName().startsWith(u"qt_");
+  });
+  return controls;
 }
 
-void TestLayout::controlPlaces() {
+// Where a control lies in its window, so that controls of different groups
+// can be compared.
+QRect InWindow(const QWidget* control) {
+  return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
+}
+
+QString Place(const QWidget* control, const QRect& r) {
+  return QStringLiteral("%1 at %2,%3 %4x%5")
+      .arg(control->objectName())
+      .arg(r.left())
+      .arg(r.top())
+      .arg(r.width())
+      .arg(r.height());
+}
+
+// The window is drawn on a grid where neighbours may share their border
+// line: the group box "Dateityp" at x 8 and 65 wide ends in column 72, the
+// column where the box beside it begins; radio buttons 17 high stand 16
+// apart; the bevels begin in row 32, the last row of the buttons above.
+// Such a shared edge leaves the two rectangles a common strip one pixel
+// wide or high (a QRect's right() and bottom() are its last pixel inside).
+// A common part thicker than that in both directions is an overlap, and
+// only a frame may have one: a group box, or a bevel (a plain QFrame; a
+// QLabel is a QFrame too, hence the exact class), that encloses the other
+// control whole. That covers a group box's own buttons and the controls
+// that a bevel is drawn round; a control dropped onto a group's buttons
+// still overlaps them.
+bool SharesAtMostAnEdge(const QRect& a, const QRect& b) {
+  const QRect common = a.intersected(b);
+  return common.isEmpty() || common.width() == 1 || common.height() == 1;
+}
+
+bool Encloses(const QWidget* outer, const QWidget* inner) {
+  const bool frame = qobject_cast<const QGroupBox*>(outer) || outer->metaObject() == &QFrame::staticMetaObject;
+  return frame && InWindow(outer).contains(InWindow(inner));
+}
+
+}  // namespace
+
+void TestLayout::AddControlRows() {
+  QTest::addColumn<QWidget*>("control");
+  Windows& w = *windows_;
+  for (QWidget* window : std::initializer_list<QWidget*>{&w.form, &w.about}) {
+    for (QWidget* control : Controls(window)) {
+      QTest::addRow("%s %s", qPrintable(window->objectName()), qPrintable(control->objectName())) << control;
+    }
+  }
+}
+
+void TestLayout::noControlCoversAnother() {
+  QFETCH(QWidget*, control);
+  for (const QWidget* other : Controls(control->window())) {
+    if (other == control || Encloses(control, other) || Encloses(other, control)) continue;
+    QVERIFY2(SharesAtMostAnEdge(InWindow(control), InWindow(other)),
+             qPrintable(Place(control, InWindow(control)) + QStringLiteral(" overlaps ") +
+                        Place(other, InWindow(other)) + QStringLiteral(" in the window")));
+  }
+}
+
+void TestLayout::controlsStayInsideTheirParent() {
+  QFETCH(QWidget*, control);
+  const QWidget* parent = control->parentWidget();
+  QVERIFY2(parent->rect().contains(control->geometry()),
+           qPrintable(Place(control, control->geometry()) + QStringLiteral(" leaves %1 of %2x%3")
+                                                                .arg(parent->objectName())
+                                                                .arg(parent->width())
+                                                                .arg(parent->height())));
+}
+
+void TestLayout::placesUsersSee_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("place");  // left, top, width, height in the parent
+  // The places that users and the README's pictures know the window by.
+  // The other controls are placed by main_form_layout.cpp alone and held by
+  // the two rules above.
+  const auto row = [](const char* name, const QRect& place) {
+    QTest::newRow(name) << QString::fromLatin1(name) << place;
+  };
+  row("input", QRect(8, 40, 297, 21));
+  row("output", QRect(320, 40, 313, 21));
+  row("StartBtn", QRect(8, 312, 49, 25));
+  row("GroupBox1", QRect(8, 64, 65, 73));       // input "Dateityp"
+  row("GroupBox2", QRect(320, 64, 65, 73));     // output "Dateityp"
+  row("GroupBox3", QRect(8, 152, 145, 89));     // "Funktion"
+  row("GroupBox4", QRect(165, 146, 473, 265));  // "Datensatzinhalt"
+}
+
+void TestLayout::placesUsersSee() {
   QFETCH(QString, name);
   QFETCH(QRect, place);
-  Windows& w = *windows_;
-  auto* widget = w.form.findChild<QWidget*>(name);
+  auto* widget = windows_->form.findChild<QWidget*>(name);
   QVERIFY(widget);
-  QCOMPARE(widget->pos(), place.topLeft());
-  if (place.width() >= 0) QCOMPARE(widget->width(), place.width());
-  if (place.height() >= 0) QCOMPARE(widget->height(), place.height());
+  QCOMPARE(widget->geometry(), place);
 }
 
 void TestLayout::controlTexts_data() {
@@ -175,70 +227,70 @@ void TestLayout::controlTexts() {
 void TestLayout::fonts() {
   Windows& w = *windows_;
   QCOMPARE(w.form.font().pixelSize(), 11);
-  QCOMPARE(w.form.Label1->font().pixelSize(), 16);
-  QCOMPARE(w.form.Label2->font().pixelSize(), 16);
-  QCOMPARE(w.form.StartBtn->font().pixelSize(), 13);
-  for (QPushButton* button : {w.form.StartBtn, w.form.BitBtn5, w.form.BitBtn6}) QVERIFY(button->font().bold());
-  for (QLabel* label : {w.form.Label13, w.form.Label5, w.form.Label6, w.form.Label7, w.form.Label8, w.form.Label9,
-                        w.form.Label10, w.form.Label12}) {
+  QCOMPARE(w.form.inputFileLabel->font().pixelSize(), 16);
+  QCOMPARE(w.form.outputFileLabel->font().pixelSize(), 16);
+  QCOMPARE(w.form.startButton->font().pixelSize(), 13);
+  for (QPushButton* button : {w.form.startButton, w.form.nextButton, w.form.stopButton}) QVERIFY(button->font().bold());
+  for (QLabel* label : {w.form.rawLineLabel, w.form.headerLabel, w.form.nameLabel, w.form.remarkLabel,
+                        w.form.houseNumberLabel, w.form.streetLabel, w.form.cityLabel, w.form.postCodeLabel}) {
     QCOMPARE(label->font().pixelSize(), 13);
   }
-  QVERIFY(!w.form.BitBtn3->icon().isNull());
-  QVERIFY(!w.form.BitBtn4->icon().isNull());
+  QVERIFY(!w.form.inputBrowseButton->icon().isNull());
+  QVERIFY(!w.form.outputBrowseButton->icon().isNull());
 }
 
 void TestLayout::menu() {
   Windows& w = *windows_;
   QCOMPARE(w.form.windowTitle(), QString("Karvo POI Format Converter"));
-  const QList<QAction*> bar = w.form.MainMenu1->actions();
+  const QList<QAction*> bar = w.form.mainMenu->actions();
   QCOMPARE(bar.size(), 3);
   QCOMPARE(bar[0]->text(), QString("Datei"));
-  QCOMPARE(bar[0]->menu(), w.form.Datei1);
+  QCOMPARE(bar[0]->menu(), w.form.fileMenu);
   QCOMPARE(bar[1]->text(), QString("Bearbeiten"));
-  QCOMPARE(bar[1]->menu(), w.form.bearbeiten1);
-  QCOMPARE(bar[2], w.form.about2);
-  QCOMPARE(w.form.about2->text(), QString("About"));
-  QCOMPARE(w.form.about2->menu(), nullptr);
-  QCOMPARE(w.form.Datei1->actions(), QList<QAction*>{w.form.beenden1});
-  QCOMPARE(w.form.beenden1->text(), QString("beenden"));
-  QCOMPARE(w.form.bearbeiten1->actions(), (QList<QAction*>{w.form.About1, w.form.outputfile1}));
-  QCOMPARE(w.form.About1->text(), QString("Input file"));
-  QCOMPARE(w.form.outputfile1->text(), QString("output file"));
+  QCOMPARE(bar[1]->menu(), w.form.editMenu);
+  QCOMPARE(bar[2], w.form.aboutAction);
+  QCOMPARE(w.form.aboutAction->text(), QString("About"));
+  QCOMPARE(w.form.aboutAction->menu(), nullptr);
+  QCOMPARE(w.form.fileMenu->actions(), QList<QAction*>{w.form.quitAction});
+  QCOMPARE(w.form.quitAction->text(), QString("beenden"));
+  QCOMPARE(w.form.editMenu->actions(), (QList<QAction*>{w.form.inputFileAction, w.form.outputFileAction}));
+  QCOMPARE(w.form.inputFileAction->text(), QString("Input file"));
+  QCOMPARE(w.form.outputFileAction->text(), QString("output file"));
 }
 
 void TestLayout::stateAtStart() {
   Windows& w = *windows_;
   TForm1& f = w.form;
-  for (QRadioButton* selected : {f.RadioButton2, f.RadioButton10, f.RadioButton14, f.RadioButton16, f.RadioButton6,
-                                 f.RadioButton7, f.RadioButton11, f.RadioButton19}) {
+  for (QRadioButton* selected : {f.inputCsvRadio, f.outputDatRadio, f.inputLongLatRadio, f.outputLongLatRadio,
+                                 f.convertRadio, f.allRegionsRadio, f.semicolonRadio, f.twoFieldsRadio}) {
     QVERIFY2(selected->isChecked(), qPrintable(selected->objectName()));
   }
-  QVERIFY(f.input->text().isEmpty());
-  QVERIFY(f.output->text().isEmpty());
-  for (QWidget* disabled : {static_cast<QWidget*>(f.StartBtn), static_cast<QWidget*>(f.BitBtn5),
-                            static_cast<QWidget*>(f.BitBtn6), static_cast<QWidget*>(f.RadioButton13),
-                            static_cast<QWidget*>(f.RadioButton18)}) {
+  QVERIFY(f.inputPathEdit->text().isEmpty());
+  QVERIFY(f.outputPathEdit->text().isEmpty());
+  for (QWidget* disabled : {static_cast<QWidget*>(f.startButton), static_cast<QWidget*>(f.nextButton),
+                            static_cast<QWidget*>(f.stopButton), static_cast<QWidget*>(f.insertRadio),
+                            static_cast<QWidget*>(f.sortRadio)}) {
     QVERIFY2(!disabled->isEnabled(), qPrintable(disabled->objectName()));
   }
-  for (QWidget* hidden : {static_cast<QWidget*>(f.GroupBox6), static_cast<QWidget*>(f.GroupBox9),
-                          static_cast<QWidget*>(f.Edit15), static_cast<QWidget*>(f.Label11),
-                          static_cast<QWidget*>(f.Edit16)}) {
+  for (QWidget* hidden : {static_cast<QWidget*>(f.ascSeparatorGroup), static_cast<QWidget*>(f.fieldCountGroup),
+                          static_cast<QWidget*>(f.deletedCountEdit), static_cast<QWidget*>(f.deletedCountLabel),
+                          static_cast<QWidget*>(f.rawLineEdit)}) {
     QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
   }
   // The input handlers run only when a type becomes selected: although
   // ".CSV" is selected, every other record field is shown.
-  for (QLineEdit* shown : {f.Edit1, f.Edit2, f.Edit3, f.edit4, f.Edit5, f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10,
-                           f.Edit11, f.Edit12, f.Edit13}) {
+  for (QLineEdit* shown : {f.headerEdit, f.nameEdit, f.remarkEdit, f.houseNumberEdit, f.streetEdit, f.cityEdit,
+                           f.extra7Edit, f.postCodeEdit, f.extra9Edit, f.xEdit, f.yEdit, f.x2Edit, f.y2Edit}) {
     QVERIFY2(!shown->isHidden(), qPrintable(shown->objectName()));
     QVERIFY(shown->text().isEmpty());
     QVERIFY(shown->maxLength() > 1'000'000);
   }
-  QVERIFY(f.Edit14->text().isEmpty());
-  QCOMPARE(f.ProgressBar1->minimum(), 0);
-  QCOMPARE(f.ProgressBar1->maximum(), 100);
-  QCOMPARE(f.OpenDialog1->nameFilters(), (QStringList{"csv-Dateien (*.csv)", "alle Dateien (*)"}));
-  QCOMPARE(f.SaveDialog1->nameFilters(), (QStringList{"DAT-Dateien (.dat) (*.dat)", "alle Dateien (*)"}));
-  QCOMPARE(f.SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+  QVERIFY(f.recordCountEdit->text().isEmpty());
+  QCOMPARE(f.progressBar->minimum(), 0);
+  QCOMPARE(f.progressBar->maximum(), 100);
+  QCOMPARE(f.inputFileDialog->nameFilters(), (QStringList{"csv-Dateien (*.csv)", "alle Dateien (*)"}));
+  QCOMPARE(f.outputFileDialog->nameFilters(), (QStringList{"DAT-Dateien (.dat) (*.dat)", "alle Dateien (*)"}));
+  QCOMPARE(f.outputFileDialog->acceptMode(), QFileDialog::AcceptSave);
   QVERIFY(!w.about.isVisible());
 }
 

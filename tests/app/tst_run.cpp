@@ -19,22 +19,22 @@ namespace {
 
 // Sets the paths and the function, and runs "Start" until it returns.
 void Run(Windows& w, const QString& input, const QString& output, bool browse) {
-  Click(browse ? w.form.RadioButton5 : w.form.RadioButton6);
-  w.form.input->setText(input);
-  w.form.output->setText(output);
+  Click(browse ? w.form.browseRadio : w.form.convertRadio);
+  w.form.inputPathEdit->setText(input);
+  w.form.outputPathEdit->setText(output);
   w.form.UpdateStartEnabled();
-  if (!w.form.StartBtn->isEnabled()) qFatal("Start is not enabled");
-  Click(w.form.StartBtn);
+  if (!w.form.startButton->isEnabled()) qFatal("Start is not enabled");
+  Click(w.form.startButton);
 }
 
 // The state a normal end leaves: "Start" and the groups usable again.
 void VerifyEndedNormally(Windows& w) {
-  QVERIFY(w.form.StartBtn->isEnabled());
-  QVERIFY(w.form.GroupBox3->isEnabled());
-  QVERIFY(w.form.GroupBox5->isEnabled());
-  QVERIFY(!w.form.BitBtn5->isEnabled());
-  QVERIFY(!w.form.BitBtn6->isEnabled());
-  QCOMPARE(w.form.ProgressBar1->value(), 100);
+  QVERIFY(w.form.startButton->isEnabled());
+  QVERIFY(w.form.modeGroup->isEnabled());
+  QVERIFY(w.form.regionFilterGroup->isEnabled());
+  QVERIFY(!w.form.nextButton->isEnabled());
+  QVERIFY(!w.form.stopButton->isEnabled());
+  QCOMPARE(w.form.progressBar->value(), 100);
 }
 
 // Notes the value that each paint of a progress bar draws.
@@ -100,13 +100,13 @@ void TestRun::browseRun() {
   const QString output = folder.Path("never.dat");
   BrowseDriver driver(w.form, stopAt);
   driver.atRecord = [&](const BrowseDriver::Seen&) {
-    QVERIFY(w.form.BitBtn5->isEnabled());
-    QVERIFY(w.form.BitBtn6->isEnabled());
-    QVERIFY(!w.form.StartBtn->isEnabled());
-    QVERIFY(!w.form.GroupBox3->isEnabled());
-    QVERIFY(!w.form.GroupBox5->isEnabled());
+    QVERIFY(w.form.nextButton->isEnabled());
+    QVERIFY(w.form.stopButton->isEnabled());
+    QVERIFY(!w.form.startButton->isEnabled());
+    QVERIFY(!w.form.modeGroup->isEnabled());
+    QVERIFY(!w.form.regionFilterGroup->isEnabled());
     // The fields show the beginning of what the record holds.
-    for (QLineEdit* field : {w.form.Edit16, w.form.Edit2, w.form.Edit3, w.form.Edit10}) {
+    for (QLineEdit* field : {w.form.rawLineEdit, w.form.nameEdit, w.form.remarkEdit, w.form.xEdit}) {
       QCOMPARE(field->cursorPosition(), 0);
     }
   };
@@ -120,9 +120,9 @@ void TestRun::browseRun() {
   for (int k = 1; k <= counted; ++k) {
     QCOMPARE(driver.seen()[k - 1].counter, k == 1 ? QString() : QString::number(k - 1));
   }
-  QCOMPARE(w.form.Edit14->text(), QString::number(counted));
-  QCOMPARE(w.form.Edit2->text(), QString("P%1").arg(counted));
-  QCOMPARE(w.form.Edit16->text(), QString::fromLatin1(CsvLine(counted)));
+  QCOMPARE(w.form.recordCountEdit->text(), QString::number(counted));
+  QCOMPARE(w.form.nameEdit->text(), QString("P%1").arg(counted));
+  QCOMPARE(w.form.rawLineEdit->text(), QString::fromLatin1(CsvLine(counted)));
   VerifyEndedNormally(w);
   QVERIFY(!QFile::exists(output));  // browse mode never touches the output
 }
@@ -137,7 +137,7 @@ void TestRun::counterBeforeFirstRecordIsPreviousRuns() {
   QCOMPARE(driver.seen().size(), std::size_t{5});
   QCOMPARE(driver.seen()[3].counter, QString("3"));
   QCOMPARE(driver.seen()[4].counter, QString("1"));
-  QCOMPARE(w.form.Edit14->text(), QString("2"));
+  QCOMPARE(w.form.recordCountEdit->text(), QString("2"));
 }
 
 void TestRun::progressSequence() {
@@ -147,7 +147,7 @@ void TestRun::progressSequence() {
   BrowseDriver driver(w.form);
   // A first run leaves the bar at 100; the next one starts it at 0.
   Run(w, folder.Write("one.csv", CsvRecords(1)), QString(), true);
-  QCOMPARE(w.form.ProgressBar1->value(), 100);
+  QCOMPARE(w.form.progressBar->value(), 100);
   constexpr int kRecords = 120;
   Run(w, folder.Write("many.csv", CsvRecords(kRecords)), QString(), true);
 
@@ -168,7 +168,7 @@ void TestRun::progressSequence() {
   QCOMPARE(shown[50], 0);   // after record 50
   QCOMPARE(shown[100], 0);  // after record 100
   QCOMPARE(position, 40);   // after record 120
-  QCOMPARE(w.form.ProgressBar1->value(), 100);
+  QCOMPARE(w.form.progressBar->value(), 100);
 }
 
 void TestRun::everyProgressStepIsPainted() {
@@ -176,7 +176,7 @@ void TestRun::everyProgressStepIsPainted() {
   Windows w;
   // A step of 2 moves the bar by less than one of its chunks; each one must
   // still reach the screen while the run waits for "Weiter".
-  PaintedValues painted(w.form.ProgressBar1);
+  PaintedValues painted(w.form.progressBar);
   Show(w);
   BrowseDriver driver(w.form);
   std::vector<int> drawnAtRecord;
@@ -196,14 +196,14 @@ void TestRun::startStaysDisabledDuringRun() {
   BrowseDriver driver(w.form);
   driver.atRecord = [&](const BrowseDriver::Seen&) {
     // Both run the Start rule; during a run it leaves "Start" disabled.
-    Click(w.form.RadioButton3);
+    Click(w.form.outputAscRadio);
     answerer.QueueFileAnswer(std::nullopt);
-    Click(w.form.BitBtn3);
-    QVERIFY(!w.form.StartBtn->isEnabled());
+    Click(w.form.inputBrowseButton);
+    QVERIFY(!w.form.startButton->isEnabled());
   };
   Run(w, folder.Write("in.csv", CsvRecords(2)), folder.Path("out.dat"), true);
   QCOMPARE(answerer.fileDialogsAnswered(), 2);
-  QCOMPARE(w.form.output->text(), folder.Path("out.asc"));
+  QCOMPARE(w.form.outputPathEdit->text(), folder.Path("out.asc"));
   VerifyEndedNormally(w);
 }
 
@@ -216,8 +216,8 @@ void TestRun::closeDuringRunEndsProgramAfterRun() {
   driver.atRecord = [&](const BrowseDriver::Seen&) {
     if (driver.seen().size() == 1) {
       closedInWait = w.form.close();
-      Click(w.form.BitBtn1);
-      w.form.beenden1->trigger();
+      Click(w.form.closeButton);
+      w.form.quitAction->trigger();
     }
     QVERIFY(w.form.isVisible());
   };
@@ -232,24 +232,24 @@ void TestRun::convertRunWritesWhatUserTyped() {
   Folder folder;
   Windows w;
   Show(w);
-  Click(w.form.RadioButton4);  // CSV output
+  Click(w.form.outputCsvRadio);  // CSV output
   bool typed = false;
   QTimer::singleShot(0, [&] {
     // Inside the run's message processing, with the record just read.
-    QVERIFY(!w.form.StartBtn->isEnabled());
-    QCOMPARE(w.form.Edit2->text(), QString("P1"));
-    w.form.Edit2->setFocus();
-    QTest::keyClick(w.form.Edit2, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(!w.form.startButton->isEnabled());
+    QCOMPARE(w.form.nameEdit->text(), QString("P1"));
+    w.form.nameEdit->setFocus();
+    QTest::keyClick(w.form.nameEdit, Qt::Key_A, Qt::ControlModifier);
     // "ā" has no Windows-1252 code: the record gets '?', and the field
     // shows what the record holds.
     for (const char* key : {"S", "t", "r", "a", "\u00df", "e", " ", "\u20ac", "\u0101"}) {
-      QTest::sendKeyEvent(QTest::Click, w.form.Edit2, Qt::Key_unknown, QString::fromUtf8(key), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Click, w.form.nameEdit, Qt::Key_unknown, QString::fromUtf8(key), Qt::NoModifier);
     }
     typed = true;
   });
   Run(w, folder.Write("in.csv", CsvRecords(1)), folder.Path("out.csv"), false);
   QVERIFY(typed);
-  QCOMPARE(w.form.Edit2->text(), QString("Stra\u00dfe \u20ac?"));
+  QCOMPARE(w.form.nameEdit->text(), QString("Stra\u00dfe \u20ac?"));
   QVERIFY2(folder.Read("out.csv").startsWith("Stra\xDF" "e \x80?,Remark 1,8.10000,50.50000,"),
            folder.Read("out.csv").constData());
   VerifyEndedNormally(w);
@@ -259,18 +259,18 @@ void TestRun::convertRunShowsCounters() {
   Folder folder;
   Windows w;
   Show(w);
-  Click(w.form.RadioButton8);  // "Deutschland"
-  Click(w.form.RadioButton4);  // CSV output
+  Click(w.form.germanyOnlyRadio);  // "Deutschland"
+  Click(w.form.outputCsvRadio);  // CSV output
   QByteArray csv = CsvRecords(6);
   for (int k = 1; k <= 4; ++k) csv += "Far " + QByteArray::number(k) + ",,40.0,10.0,,,,\r\n";
   Run(w, folder.Write("in.csv", csv), folder.Path("out.csv"), false);
-  QCOMPARE(w.form.Edit14->text(), QString("10"));
-  QCOMPARE(w.form.Edit15->text(), QString("4"));
-  QVERIFY(!w.form.Edit15->isHidden());
+  QCOMPARE(w.form.recordCountEdit->text(), QString("10"));
+  QCOMPARE(w.form.deletedCountEdit->text(), QString("4"));
+  QVERIFY(!w.form.deletedCountEdit->isHidden());
   QCOMPARE(folder.Read("out.csv").count("\r\n"), 6);
   // The panel shows the last record, as read.
-  QCOMPARE(w.form.Edit2->text(), QString("Far 4"));
-  QCOMPARE(w.form.Edit10->text(), QString("40.00000"));
+  QCOMPARE(w.form.nameEdit->text(), QString("Far 4"));
+  QCOMPARE(w.form.xEdit->text(), QString("40.00000"));
   VerifyEndedNormally(w);
 }
 
@@ -299,31 +299,31 @@ void TestRun::failureState() {
   QCOMPARE(box.text, QString("'8.5x' ist kein g\u00fcltiger Gleitkommawert."));
 
   // The panel and the counters as the failing step left them.
-  QCOMPARE(w.form.Edit14->text(), QString("4"));
-  QCOMPARE(w.form.Edit16->text(), QString("P5,Remark 5,8.5x,50.5,,,,"));
-  QCOMPARE(w.form.Edit2->text(), QString("P5"));
-  QCOMPARE(w.form.ProgressBar1->value(), 8);
+  QCOMPARE(w.form.recordCountEdit->text(), QString("4"));
+  QCOMPARE(w.form.rawLineEdit->text(), QString("P5,Remark 5,8.5x,50.5,,,,"));
+  QCOMPARE(w.form.nameEdit->text(), QString("P5"));
+  QCOMPARE(w.form.progressBar->value(), 8);
   // The controls as the run's start left them.
-  QVERIFY(!w.form.StartBtn->isEnabled());
-  QVERIFY(!w.form.GroupBox3->isEnabled());
-  QVERIFY(!w.form.GroupBox5->isEnabled());
-  QCOMPARE(w.form.BitBtn5->isEnabled(), browse);
-  QCOMPARE(w.form.BitBtn6->isEnabled(), browse);
+  QVERIFY(!w.form.startButton->isEnabled());
+  QVERIFY(!w.form.modeGroup->isEnabled());
+  QVERIFY(!w.form.regionFilterGroup->isEnabled());
+  QCOMPARE(w.form.nextButton->isEnabled(), browse);
+  QCOMPARE(w.form.stopButton->isEnabled(), browse);
 
   // The Start rule gives "Start" back; the groups wait for a normal end.
   answerer.QueueFileAnswer(std::nullopt);
-  Click(w.form.BitBtn3);
-  QVERIFY(w.form.StartBtn->isEnabled());
-  QVERIFY(!w.form.GroupBox3->isEnabled());
+  Click(w.form.inputBrowseButton);
+  QVERIFY(w.form.startButton->isEnabled());
+  QVERIFY(!w.form.modeGroup->isEnabled());
 
   // The failed run let go of its files: the same paths run again.
   folder.Write("in.csv", CsvRecords(2));
   {
     BrowseDriver driver(w.form);
-    Click(w.form.StartBtn);
+    Click(w.form.startButton);
   }
   QCOMPARE(answerer.boxes().size(), std::size_t{1});
-  QCOMPARE(w.form.Edit14->text(), QString("2"));
+  QCOMPARE(w.form.recordCountEdit->text(), QString("2"));
   VerifyEndedNormally(w);
 }
 
@@ -344,7 +344,7 @@ void TestRun::equalPaths() {
   Run(w, folder.Path("a.csv"), folder.Path("A.CSV"), browse);
   if (browse) {
     QVERIFY(answerer.boxes().empty());
-    QCOMPARE(w.form.Edit14->text(), QString("2"));
+    QCOMPARE(w.form.recordCountEdit->text(), QString("2"));
     VerifyEndedNormally(w);
     return;
   }
@@ -353,10 +353,10 @@ void TestRun::equalPaths() {
   QCOMPARE(answerer.boxes()[0].title, QString("Karvo POI Format Converter"));
   QCOMPARE(answerer.boxes()[0].text, QString("Eingabefile darf nicht gleich Ausgabefile sein"));
   // Nothing else changed.
-  QVERIFY(w.form.StartBtn->isEnabled());
-  QVERIFY(w.form.GroupBox3->isEnabled());
-  QVERIFY(w.form.Edit14->text().isEmpty());
-  QCOMPARE(w.form.ProgressBar1->value(), 0);
+  QVERIFY(w.form.startButton->isEnabled());
+  QVERIFY(w.form.modeGroup->isEnabled());
+  QVERIFY(w.form.recordCountEdit->text().isEmpty());
+  QCOMPARE(w.form.progressBar->value(), 0);
   QVERIFY(!folder.Exists("A.CSV"));
   QCOMPARE(folder.Read("a.csv"), CsvRecords(2));
 }

@@ -42,7 +42,7 @@ void TestSetup::qtTextsAreGerman() {
 
 void TestSetup::fileDialogsAreGerman() {
   Windows w;
-  for (QFileDialog* dialog : {w.form.OpenDialog1, w.form.SaveDialog1}) {
+  for (QFileDialog* dialog : {w.form.inputFileDialog, w.form.outputFileDialog}) {
     auto* lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
     QVERIFY(lookIn);
     QCOMPARE(lookIn->text(), QString("Suchen in:"));
@@ -54,7 +54,7 @@ void TestSetup::fileDialogsAreGerman() {
 
 void TestSetup::editMenuIsGerman() {
   Windows w;
-  std::unique_ptr<QMenu> menu(w.form.Edit2->createStandardContextMenu());
+  std::unique_ptr<QMenu> menu(w.form.nameEdit->createStandardContextMenu());
   QStringList texts;
   for (const QAction* action : menu->actions()) texts << action->text().section(u'\t', 0, 0);
   QVERIFY2(texts.contains("&Kopieren") && texts.contains("Einf&\u00fcgen"), qPrintable(texts.join(", ")));

@@ -83,27 +83,27 @@ void ModalAnswerer::AnswerModal() {
 BrowseDriver::BrowseDriver(TForm1& form, int stopAt) : form_(form), stopAt_(stopAt) {
   QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
   // A new run may begin with the Name that the last one ended with.
-  QObject::connect(form_.StartBtn, &QAbstractButton::pressed, [this] { lastName_.clear(); });
+  QObject::connect(form_.startButton, &QAbstractButton::pressed, [this] { lastName_.clear(); });
   poll_.start(1);
 }
 
 void BrowseDriver::Poll() {
-  if (!form_.RunInProgress() || !form_.BitBtn5->isEnabled()) return;  // no browse run
-  const QString name = form_.Edit2->text();
+  if (!form_.RunInProgress() || !form_.nextButton->isEnabled()) return;  // no browse run
+  const QString name = form_.nameEdit->text();
   if (name.isEmpty() || name == lastName_) {
     // A run that never shows its next record would wait for ever.
     if (++idlePolls_ == kMaxIdlePolls) {
       QTest::qFail("the browse run shows no further record", __FILE__, __LINE__);
-      Click(form_.BitBtn6);
+      Click(form_.stopButton);
     }
     return;
   }
   idlePolls_ = 0;
   lastName_ = name;
-  seen_.push_back({name, form_.Edit14->text(), form_.ProgressBar1->value()});
+  seen_.push_back({name, form_.recordCountEdit->text(), form_.progressBar->value()});
   if (atRecord) atRecord(seen_.back());
   const bool stop = stopAt_ > 0 && static_cast<int>(seen_.size()) == stopAt_;
-  Click(stop ? form_.BitBtn6 : form_.BitBtn5);
+  Click(stop ? form_.stopButton : form_.nextButton);
 }
 
 }  // namespace poi::test

@@ -90,7 +90,7 @@ class BrowseDriver {
  public:
   struct Seen {
     QString name;
-    QString counter;  // Edit14
+    QString counter;  // recordCountEdit
     int progress;
   };
 
