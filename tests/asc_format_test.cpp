@@ -27,9 +27,10 @@ TEST_P(AscRead, ParsesTheDataLine) {
   ASSERT_TRUE(ReadAscRecord(in.text, r, c.separator)) << c.edge;
   EXPECT_EQ(r.CoordText(Coord::X), c.x) << c.edge;
   EXPECT_EQ(r.CoordText(Coord::Y), c.y) << c.edge;
-  EXPECT_EQ(r.text(TextField::Name), c.name) << c.edge;
-  EXPECT_EQ(r.text(TextField::Remark), c.remark) << c.edge;
-  EXPECT_EQ(r.text(TextField::Line), c.line);
+  // The file is Windows-1252, the record UTF-8.
+  EXPECT_EQ(r.text(TextField::Name), test::U8(c.name)) << c.edge;
+  EXPECT_EQ(r.text(TextField::Remark), test::U8(c.remark)) << c.edge;
+  EXPECT_EQ(r.text(TextField::Line), test::U8(c.line));
   EXPECT_EQ(r.text(TextField::Header), "Dynamic POI");
   EXPECT_EQ(r.coord(Coord::X2), r.coord(Coord::X));
   EXPECT_EQ(r.text(TextField::City), "");
@@ -50,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         AscCase{"1  , 2  , \"Dom;\"", ';', "1.00000", "2.00000", "Dom", "", "empty Remark"},
         AscCase{"1,2,\"ab;cd\"", ';', "1.00000", "2.00000", "ab", "cd", "eleven characters is a data line"},
         AscCase{"1111952  , 6439077  , \"M\xFCnster;\"", ';', "1111952.00000", "6439077.00000", "M\xFCnster", "",
-                "Mercator metres"}));
+                "Mercator metres"},
+        AscCase{"1  , 2  , \"Dom;Kirch\xE4", ';', "1.00000", "2.00000", "Dom", "Kirch",
+                "the last character is dropped whole, an umlaut too"},
+        AscCase{"1,2,\"\xE4\xF6\xFC\xDF;\"", ';', "1.00000", "2.00000", "\xE4\xF6\xFC\xDF", "",
+                "eleven characters with umlauts is a data line"}));
 
 TEST(AscRead, SkipsCommentAndShortLinesAndShowsEveryLine) {
   InputOf in(";comment line\r\nshort\r\n1  , 2  , \"Dom;K\"\r\n");
@@ -70,6 +75,7 @@ TEST(AscRead, NoDataLineBeforeTheEndYieldsNoRecord) {
       {";only a comment\r\n", ";only a comment"},
       {"1,2,\"a;b\"\r\n;c\r\n", ";c"},
       {"\r\n", ""},
+      {"1,2,\"\xE4\xF6\xFC\"\r\n", "1,2,\"äöü\""},  // ten characters, though more bytes in UTF-8
   };
   for (const Case& c : cases) {
     InputOf in(c.bytes);
@@ -99,7 +105,7 @@ TEST(AscRead, BadCoordinatesRaiseAndLeaveWhatWasSet) {
       ReadAscRecord(in.text, r, ';');
       ADD_FAILURE() << c.line << ": no error";
     } catch (const PoiError& e) {
-      EXPECT_EQ(test::U8(e.what()), c.message);
+      EXPECT_EQ(std::string(e.what()), c.message);
     }
     EXPECT_EQ(r.text(TextField::Line), c.line);
     EXPECT_EQ(r.text(TextField::Header), "Dynamic POI");
@@ -120,9 +126,9 @@ PoiRecord Sample(std::string name, std::string remark) {
 
 TEST(AscWrite, WritesTheLineLayout) {
   test::OutputCollector out;
-  WriteAscRecord(out.file, Sample("Dom", "Kirche"), kLongLatTextForm, ';');
-  WriteAscRecord(out.file, Sample("Dom", ""), kMercatorTextForm, '/');
-  WriteAscRecord(out.file, Sample("Say \"hi\"", "x"), kLongLatTextForm, ';');
+  WriteAscRecord(out.file, Sample("Dom", "Kirche"), kLongLatTextForm, ';', test::Cp1252Text());
+  WriteAscRecord(out.file, Sample("Dom", ""), kMercatorTextForm, '/', test::Cp1252Text());
+  WriteAscRecord(out.file, Sample("Say \"hi\"", "x"), kLongLatTextForm, ';', test::Cp1252Text());
   EXPECT_EQ(out.bytes(),
             "10.00000  , 50.12346  , \"Dom;Kirche\"\r\n"
             "10  , 50  , \"Dom/\"\r\n"
@@ -131,9 +137,9 @@ TEST(AscWrite, WritesTheLineLayout) {
 
 TEST(AscRoundTrip, NamesAndRemarksReadBackWithTheSameSeparator) {
   for (char sep : {';', '/'}) {
-    for (auto [name, remark] : {std::pair{"Dom", "Kirche"}, {"Say \"hi\"", "a \"b\""}, {"K\xF6ln", ""}}) {
+    for (auto [name, remark] : {std::pair{"Dom", "Kirche"}, {"Say \"hi\"", "a \"b\""}, {"Köln", "Straße"}}) {
       test::OutputCollector out;
-      WriteAscRecord(out.file, Sample(name, remark), kLongLatTextForm, sep);
+      WriteAscRecord(out.file, Sample(name, remark), kLongLatTextForm, sep, test::Cp1252Text());
       InputOf in(out.bytes());
       PoiRecord back;
       ASSERT_TRUE(ReadAscRecord(in.text, back, sep));

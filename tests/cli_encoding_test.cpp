@@ -62,20 +62,32 @@ TEST_F(Utf8Cli, WritesTheWindows1252TwinInUtf8) {
   }
 }
 
-TEST_F(Utf8Cli, ACharacterWindows1252LacksIsNamedWithItsLineAndColumn) {
-  // Columns count characters: the ö takes two bytes and one column.
+TEST_F(Utf8Cli, EveryCharacterPassesAndWindows1252NamesWhatItLacks) {
   WriteFile(dir / "in.csv", "A,R,1,2,P,C,S,H\r\nK\xC3\xB6 \xF0\x9F\x98\x80,R,3,4,P,C,S,H\r\n");
   CliResult r = RunCliIn(dir, {"--encoding", "utf-8", "in.csv", "out.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "out.csv"), "A,R,1.00000,2.00000,P,C,S,H\r\nK\xC3\xB6 \xF0\x9F\x98\x80,R,3.00000,4.00000,P,C,S,H\r\n")
+      << "--encoding is the output's too";
+
+  r = RunCliIn(dir, {"--encoding", "utf-8", "in.csv", "out.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "poiconv: Datensatz 2, Zeile 2, Spalte 4: Zeichen U+1F600 hat keine Entsprechung in Windows-1252\n");
-  EXPECT_EQ(ReadFile(dir / "out.csv"), "A,R,1.00000,2.00000,P,C,S,H\r\n");
+            "poiconv: Datensatz 2, Zeile 2: Zeichen U+1F600 im Feld Name hat keine Entsprechung in Windows-1252\n");
 
-  r = RunCliIn(dir, {"--encoding", "utf-8", "--unmappable", "replace", "--progress", "in.csv", "out.csv"});
+  r = RunCliIn(dir, {"--encoding", "utf-8", "--unmappable", "replace", "--progress", "in.csv", "out.dat"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 1 Zeichen ersetzt\n");
-  EXPECT_EQ(ReadFile(dir / "out.csv"), "A,R,1.00000,2.00000,P,C,S,H\r\nK\xC3\xB6 ?,R,3.00000,4.00000,P,C,S,H\r\n")
-      << "--encoding is the output's too";
+  r = RunCliIn(dir, {"out.dat", "back.csv"});
+  EXPECT_EQ(ReadFile(dir / "back.csv"), "A,R,1.00000,2.00000,P,C,S,H\r\nK\xF6 ?,R,3.00000,4.00000,P,C,S,H\r\n");
+}
+
+TEST_F(Utf8Cli, BytesThatAreNoUtf8AreNamedWithTheirLineAndColumn) {
+  // Columns count characters: the ö takes two bytes and one column.
+  WriteFile(dir / "in.csv", "A,R,1,2,P,C,S,H\r\nK\xC3\xB6 \xFF,R,3,4,P,C,S,H\r\n");
+  const CliResult r = RunCliIn(dir, {"--encoding", "utf-8", "in.csv", "out.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "poiconv: Datensatz 2, Zeile 2, Spalte 4: Ungültiges UTF-8 (Byte 0xFF)\n");
+  EXPECT_EQ(ReadFile(dir / "out.csv"), "A,R,1.00000,2.00000,P,C,S,H\r\n");
 }
 
 TEST_F(Utf8Cli, MalformedUtf8IsAnErrorAtItsByte) {

@@ -73,7 +73,7 @@ TEST_P(ParseRejects, WithTheConversionErrorNamingTheWholeText) {
     ParseCoordinate(c.text);
     ADD_FAILURE() << c.edge << ": '" << c.text << "' was accepted";
   } catch (const ConversionError& e) {
-    EXPECT_EQ(test::U8(e.what()), "'" + std::string(c.text) + "' ist kein gültiger Gleitkommawert") << c.edge;
+    EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' ist kein gültiger Gleitkommawert") << c.edge;
   }
 }
 
@@ -108,7 +108,7 @@ TEST(ParseCoordinate, RejectsAZeroByteAndShowsItAsAQuestionMark) {
     ParseCoordinate(text);
     FAIL() << "accepted";
   } catch (const ConversionError& e) {
-    EXPECT_EQ(test::U8(e.what()), "'8.5?x' ist kein gültiger Gleitkommawert");
+    EXPECT_EQ(std::string(e.what()), "'8.5?x' ist kein gültiger Gleitkommawert");
   }
 }
 
@@ -118,7 +118,7 @@ TEST(ParseCoordinate, NumbersBeyondTheDoubleRangeOverflow) {
       ParseCoordinate(text);
       ADD_FAILURE() << text << " was accepted";
     } catch (const FloatOverflowError& e) {
-      EXPECT_EQ(test::U8(e.what()), "Gleitkommaüberlauf") << text;
+      EXPECT_EQ(std::string(e.what()), "Gleitkommaüberlauf") << text;
     }
   }
 }

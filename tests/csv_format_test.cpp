@@ -56,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CsvRead,
     ::testing::Values(
         ReadCase{"Dom,Kirche,6.95,50.94,50667,K\xF6ln,Domkloster,4",
-                 {"Dom", "Kirche", "6.95000", "50.94000", "50667", "K\xF6ln", "Domkloster", "4"},
-                 "plain line, 8-bit text kept"},
+                 {"Dom", "Kirche", "6.95000", "50.94000", "50667", "Köln", "Domkloster", "4"},
+                 "plain line, Windows-1252 text as UTF-8"},
         ReadCase{"\"M\xFCller, Hans\",Rem,1,2,P,C,S,H",
-                 {"M\xFCller, Hans", "Rem", "1.00000", "2.00000", "P", "C", "S", "H"},
+                 {"Müller, Hans", "Rem", "1.00000", "2.00000", "P", "C", "S", "H"},
                  "quoted name keeps its comma"},
         ReadCase{"\"Name\" ,1,2,P,C,S,H",
                  {"Name", "", "1.00000", "2.00000", "P", "C", "S", "H"},
@@ -103,7 +103,7 @@ TEST_P(CsvReadFails, WithTheErrorAndTheFieldsSetBeforeIt) {
     ReadCsvRecord(in.text, r);
     FAIL() << c.edge << ": no error";
   } catch (const PoiError& e) {
-    EXPECT_EQ(test::U8(e.what()), c.message) << c.edge;
+    EXPECT_EQ(std::string(e.what()), c.message) << c.edge;
   }
   EXPECT_EQ(FieldsOf(r), c.shown) << c.edge;
   EXPECT_EQ(r.text(TextField::Line), c.line);
@@ -148,7 +148,7 @@ PoiRecord Sample(std::string name) {
   r.SetText(TextField::Remark, "Bem");
   r.SetText(TextField::PostCode, "89073");
   r.SetText(TextField::City, "Ulm");
-  r.SetText(TextField::Street, "M\xFCnsterplatz");
+  r.SetText(TextField::Street, "Münsterplatz");
   r.SetText(TextField::HouseNumber, "21a");
   r.SetText(TextField::Extra7, "E7");
   r.SetCoord(Coord::X, 9.9925);
@@ -159,8 +159,8 @@ PoiRecord Sample(std::string name) {
 
 TEST(CsvWrite, WritesEightFieldsWithSevenCommas) {
   test::OutputCollector out;
-  WriteCsvRecord(out.file, Sample("M\xFCnster"), kLongLatTextForm);
-  WriteCsvRecord(out.file, Sample(""), kMercatorTextForm);
+  WriteCsvRecord(out.file, Sample("Münster"), kLongLatTextForm, test::Cp1252Text());
+  WriteCsvRecord(out.file, Sample(""), kMercatorTextForm, test::Cp1252Text());
   EXPECT_EQ(out.bytes(),
             "M\xFCnster,Bem,9.99250,48.39841,89073,Ulm,M\xFCnsterplatz,21a\r\n"
             ",Bem,10,48,89073,Ulm,M\xFCnsterplatz,21a\r\n");
@@ -171,7 +171,7 @@ TEST(CsvWrite, QuotesANameWithACommaSoThatItReadsBack) {
     std::string name;
     std::string written;
   } cases[] = {
-      {"M\xFCller, Hans", "\"M\xFCller, Hans\""},
+      {"Müller, Hans", "\"M\xFCller, Hans\""},
       {"a,b,c", "\"a,b,c\""},
       {"Say \"hi\", ok", "Say \"hi\", ok"},  // cannot be quoted: written as it is
       {"\"quoted\"", "\"quoted\""},
@@ -179,7 +179,7 @@ TEST(CsvWrite, QuotesANameWithACommaSoThatItReadsBack) {
   };
   for (const Case& c : cases) {
     test::OutputCollector out;
-    WriteCsvRecord(out.file, Sample(c.name), kLongLatTextForm);
+    WriteCsvRecord(out.file, Sample(c.name), kLongLatTextForm, test::Cp1252Text());
     std::string line = out.bytes();
     EXPECT_EQ(line.substr(0, c.written.size() + 1), c.written + ",") << c.name;
     if (c.name.find('"') != std::string::npos) continue;

@@ -52,7 +52,7 @@ const std::vector<std::string> kNine = {"Dynamic POI", "Dom", "Kirche", "4", "Do
 TEST(DatWrite, ClearedRecordIs92Bytes) {
   test::OutputCollector out;
   PoiRecord r;
-  WriteDatRecord(out.file, r);
+  WriteDatRecord(out.file, r, test::Cp1252Text());
   std::string expected;
   for (int i = 0; i < 9; ++i) expected += std::string("\x20\0\0\0", 4);
   expected += kBlock8 + std::string(32, '\0') + kBlock16;
@@ -66,13 +66,13 @@ TEST(DatWrite, TextsAsUnitsAndDoublesLittleEndian) {
   const TextField order[] = {TextField::Header, TextField::Name,   TextField::Remark,
                              TextField::HouseNumber, TextField::Street, TextField::City,
                              TextField::Extra7, TextField::PostCode, TextField::Extra9};
-  for (int i = 0; i < 9; ++i) r.SetText(order[i], kNine[i]);
+  for (int i = 0; i < 9; ++i) r.SetText(order[i], test::U8(kNine[i]));
   r.SetText(TextField::Line, "never written");
   r.SetCoord(Coord::X, 1.0);
   r.SetCoord(Coord::Y, -0.0);
   r.SetCoord(Coord::X2, 6.95);
   r.SetCoord(Coord::Y2, 50.94);
-  WriteDatRecord(out.file, r);
+  WriteDatRecord(out.file, r, test::Cp1252Text());
   std::string bytes = out.bytes();
   EXPECT_TRUE(SameBytes(Record(kNine, 1.0, -0.0, 6.95, 50.94), bytes));
   EXPECT_EQ(bytes.substr(Units("Dynamic POI").size(), 8), std::string("D\0o\0m\0\0\0", 8));
@@ -87,9 +87,9 @@ TEST(DatWrite, EveryTextLengthIsWidenedExactly) {
     std::string name;
     for (std::size_t i = 0; i < length; ++i) name.push_back(static_cast<char>(0x21 + (i * 7) % 0xDE));
     PoiRecord r;
-    r.SetText(TextField::Name, name);
+    r.SetText(TextField::Name, test::U8(name));
     test::OutputCollector out;
-    WriteDatRecord(out.file, r);
+    WriteDatRecord(out.file, r, test::Cp1252Text());
     std::vector<std::string> texts(9);
     texts[1] = name;
     for (auto& t : texts) {
@@ -106,7 +106,7 @@ TEST(DatRead, RecordsInFileOrderThenTheEnd) {
   PoiRecord r;
   ReadDatRecord(in.file, r);
   EXPECT_EQ(r.text(TextField::Name), "Dom");
-  EXPECT_EQ(r.text(TextField::City), "K\xF6ln");
+  EXPECT_EQ(r.text(TextField::City), "Köln");
   EXPECT_EQ(r.text(TextField::Extra9), "e9");
   EXPECT_EQ(r.CoordText(Coord::X), "6.95000");
   EXPECT_EQ(r.CoordText(Coord::Y2), "2.00000");
@@ -217,7 +217,7 @@ TEST(DatRead, FixedBlocksMayHoldAnythingAndAreWrittenBackFixed) {
   PoiRecord r;
   ReadDatRecord(in.file, r);
   test::OutputCollector out;
-  WriteDatRecord(out.file, r);
+  WriteDatRecord(out.file, r, test::Cp1252Text());
   EXPECT_TRUE(SameBytes(Record(kNine, 1, 2, 3, 4), out.bytes()));
 }
 
@@ -228,7 +228,7 @@ TEST(DatRoundTrip, EmptyTextsComeBackAsBlanksAndDoublesBitForBit) {
   r.SetText(TextField::Name, "N");
   for (std::size_t c = 0; c < 4; ++c) r.SetCoord(static_cast<Coord>(c), values[c]);
   test::OutputCollector out;
-  WriteDatRecord(out.file, r);
+  WriteDatRecord(out.file, r, test::Cp1252Text());
   InputOf in(out.bytes());
   PoiRecord back;
   ReadDatRecord(in.file, back);
@@ -282,7 +282,7 @@ TEST_P(DatReadCut, KeepsWhatWasThere) {
     } else if (offset < cut.size()) {
       expected = kNine[i].substr(0, (cut.size() - offset + 1) / 2);
     }
-    EXPECT_EQ(r.text(order[i]), expected) << GetParam().edge << ", field " << i;
+    EXPECT_EQ(r.text(order[i]), test::U8(expected)) << GetParam().edge << ", field " << i;
     offset += size;
   }
   offset += 8;
@@ -313,7 +313,7 @@ TEST(DatRead, SignallingNaNCannotBeShown) {
     ReadDatRecord(in.file, r);
     FAIL() << "no error";
   } catch (const FloatInvalidError& e) {
-    EXPECT_EQ(test::U8(e.what()), "Ungültige Gleitkommaoperation");
+    EXPECT_EQ(std::string(e.what()), "Ungültige Gleitkommaoperation");
   }
   EXPECT_EQ(r.text(TextField::Extra9), "e9") << "the texts are shown";
   EXPECT_EQ(r.CoordText(Coord::X), "6.95000") << "X is shown";

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "formats/parse/text_reader.h"
+#include "formats/run_notes.h"
+#include "formats/text_out.h"
 #include "io/input_file.h"
 #include "io/output_file.h"
 #include "poi/poi_record.h"
@@ -22,6 +24,14 @@ class InputOf {
   InputFile file;
   TextReader text{file};
 };
+
+// The record's texts as the classic formats write them: Windows-1252, with
+// an error for a character that it lacks.
+inline TextOut& Cp1252Text() {
+  static RunNotes notes;
+  static TextOut out(false, Unmappable::Error, notes);
+  return out;
+}
 
 // Collects what a writer writes; bytes() closes the file and returns them.
 class OutputCollector {

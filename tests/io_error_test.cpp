@@ -38,7 +38,7 @@ TEST(IoError, SystemErrorsGiveTheirGermanTexts) {
   };
   for (const Case& c : cases) {
     IoError e = MakeIoError(static_cast<int>(c.err), "x.csv");
-    EXPECT_EQ(test::U8(e.what()), c.text) << "error " << c.err;
+    EXPECT_EQ(std::string(e.what()), c.text) << "error " << c.err;
     EXPECT_EQ(e.path(), "x.csv");
   }
 }
@@ -68,7 +68,7 @@ TEST(IoError, SystemErrorsGiveTheirGermanTexts) {
   };
   for (const Case& c : cases) {
     IoError e = MakeIoError(c.err, c.path);
-    EXPECT_EQ(test::U8(e.what()), c.text) << "errno " << c.err;
+    EXPECT_EQ(std::string(e.what()), c.text) << "errno " << c.err;
     EXPECT_EQ(e.path(), c.path);
   }
 }
@@ -77,7 +77,7 @@ TEST(IoError, SystemErrorsGiveTheirGermanTexts) {
 
 TEST(IoError, NumberedTexts) {
   EXPECT_EQ(IoError::TextFor(100), "Versuch hinter dem Dateiende zu lesen");
-  EXPECT_EQ(test::U8(IoError::TextFor(106).c_str()), "Ungültige numerische Eingabe");
+  EXPECT_EQ(IoError::TextFor(106), "Ungültige numerische Eingabe");
   EXPECT_EQ(IoError::TextFor(42), "E/A-Fehler 42");
 }
 

@@ -35,7 +35,7 @@ std::string Outcome(FakeHost& host) {
   try {
     host.run.Start();
   } catch (const PoiError& e) {
-    return test::U8(e.what());
+    return std::string(e.what());
   }
   return "";
 }

@@ -115,15 +115,16 @@ TEST(OsmTagFilter, ParseErrorsAreGerman) {
     const char* spec;
     const char* message;
   } cases[] = {
-      {"", "--osm-tags: leer; erwartet wird Schl\xFCssel=Wert, etwa amenity=fuel"},
-      {"amenity", "--osm-tags: 'amenity' ist nicht Schl\xFCssel=Wert (Wert * f\xFCr jeden, Werte mit | getrennt)"},
+      {"", "--osm-tags: leer; erwartet wird Schlüssel=Wert, etwa amenity=fuel"},
+      {"amenity", "--osm-tags: 'amenity' ist nicht Schlüssel=Wert (Wert * für jeden, Werte mit | getrennt)"},
       {"amenity=fuel,", "--osm-tags: leerer Eintrag vor oder nach einem Komma"},
       {",amenity=fuel", "--osm-tags: leerer Eintrag vor oder nach einem Komma"},
-      {"=fuel", "--osm-tags: '=fuel' hat keinen Schl\xFCssel"},
+      {"=fuel", "--osm-tags: '=fuel' hat keinen Schlüssel"},
       {"amenity=", "--osm-tags: 'amenity=' hat einen leeren Wert"},
       {"amenity=fuel||bar", "--osm-tags: 'amenity=fuel||bar' hat einen leeren Wert"},
-      {"shop=*|bakery", "--osm-tags: 'shop=*|bakery': * steht nur allein, f\xFCr jeden Wert"},
-      {"n\xC3\xA4me", "--osm-tags: 'n??me' ist nicht Schl\xFCssel=Wert (Wert * f\xFCr jeden, Werte mit | getrennt)"},
+      {"shop=*|bakery", "--osm-tags: 'shop=*|bakery': * steht nur allein, für jeden Wert"},
+      {"n\xFFme", "--osm-tags: 'n?me' ist nicht Schlüssel=Wert (Wert * für jeden, Werte mit | getrennt)"},
+      {"n\xC3\xA4me", "--osm-tags: 'näme' ist nicht Schlüssel=Wert (Wert * für jeden, Werte mit | getrennt)"},
   };
   for (const Case& c : cases) {
     try {
@@ -288,20 +289,20 @@ TEST_F(Osm, AreasBecomePointsInside) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir / "park.csv"), "Park,leisure=park,24.00000,22.00000,,,,\r\n");
 
-  // An error in an area names the way or relation.
+  // A character that the output cannot hold names the area's record.
   struct Case {
     const char* from;
     const char* to;
-    const char* object;
-  } cases[] = {{"v='Quadrat'", "v='Quadrat \xE2\x86\x92'", "w101"}, {"v='Park'", "v='Park \xE2\x86\x92'", "r300"}};
+    const char* record;
+  } cases[] = {{"v='Quadrat'", "v='Quadrat \xE2\x86\x92'", "Datensatz 3"},
+               {"v='Park'", "v='Park \xE2\x86\x92'", "Datensatz 4"}};
   for (const Case& c : cases) {
     std::string text = kAreas;
     text.replace(text.find(c.from), std::string_view(c.from).size(), c.to);
     WriteFile(dir / "bad.osm", text);
     r = Convert({"--osm-areas", "bad.osm", "bad.csv"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Zeichen U+2192 im Feld Name hat keine Entsprechung in Windows-1252 (OSM-Objekt " +
-                         std::string(c.object) + ")"),
+    EXPECT_NE(r.err.find(std::string(c.record) + ": Zeichen U+2192 im Feld Name hat keine Entsprechung in Windows-1252"),
               std::string::npos)
         << r.err;
   }
@@ -349,9 +350,7 @@ TEST_F(Osm, UnmappableCharactersFollowThePolicy) {
     const char* csv;
     const char* err;
   } cases[] = {
-      {"error", 1, "",
-       "poiconv: Datensatz 1, Zeile 3: Zeichen U+0144 im Feld Name hat keine Entsprechung in Windows-1252 "
-       "(OSM-Objekt n1)\n"},
+      {"error", 1, "", "poiconv: Datensatz 1, Zeile 3: Zeichen U+0144 im Feld Name hat keine Entsprechung in Windows-1252\n"},
       {"replace", 0, "Gda?sk,,1.00000,2.00000,,,,\r\n?\xF3" "d? ?,,1.00000,2.00000,,,,\r\n",
        "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 Zeichen ersetzt\n"},
       {"translit", 0, "Gdansk,,1.00000,2.00000,,,,\r\nL\xF3" "dz ?,,1.00000,2.00000,,,,\r\n",
@@ -469,11 +468,12 @@ TEST_F(Osm, StandardInputTakesXmlOnly) {
 
 // ---- Writing and the round trip -------------------------------------------
 
+// Texts are given in Windows-1252, as a DAT file holds them.
 PoiRecord Record(std::string_view name, double x, double y) {
   PoiRecord r;
   r.Clear();
   r.SetText(TextField::Header, "Dynamic POI");
-  r.SetText(TextField::Name, name);
+  r.SetText(TextField::Name, test::U8(name));
   r.SetCoord(Coord::X, x);
   r.SetCoord(Coord::Y, y);
   r.SetCoord(Coord::X2, x);
@@ -486,18 +486,18 @@ std::vector<PoiRecord> AwkwardRecords() {
   std::vector<PoiRecord> records;
   records.push_back(Record("Schlo\xDF M\xFCnchen", 11.5755, 48.1374));
   PoiRecord all = Record("Alle Felder", 11.123456789012345, 48.98765432109876);
-  all.SetText(TextField::Remark, "Bemerkung mit \"Zeichen\" & <Klammern> 'so'");
+  all.SetText(TextField::Remark, test::U8("Bemerkung mit \"Zeichen\" & <Klammern> 'so'"));
   all.SetText(TextField::Header, "Eigener Kopf");
-  all.SetText(TextField::Street, "Stra\xDF" "e");
+  all.SetText(TextField::Street, test::U8("Stra\xDF" "e"));
   all.SetText(TextField::HouseNumber, "1a");
   all.SetText(TextField::PostCode, "01234");
-  all.SetText(TextField::City, "K\xF6ln");
+  all.SetText(TextField::City, test::U8("K\xF6ln"));
   all.SetText(TextField::Extra7, "sieben");
   all.SetText(TextField::Extra9, "neun");
   records.push_back(all);
   PoiRecord undefined = Record("\x81\x8D\x8F\x90\x9D \x80\x9F\xFF", -180, -90);
-  undefined.SetText(TextField::Remark, "\x01\x02\x1F Steuerzeichen\t\r\n% und Prozent");
-  undefined.SetText(TextField::City, "\x7F\x0B");
+  undefined.SetText(TextField::Remark, test::U8("\x01\x02\x1F Steuerzeichen\t\r\n% und Prozent"));
+  undefined.SetText(TextField::City, test::U8("\x7F\x0B"));
   undefined.SetText(TextField::Header, "");
   records.push_back(undefined);
   PoiRecord odd = Record("", 180, 90);

@@ -98,7 +98,7 @@ TEST_P(ProjectionFails, WithTheFloatingPointError) {
     c.forward ? LongLatToMercator(r) : MercatorToLongLat(r);
     FAIL() << c.edge << ": no error";
   } catch (const PoiError& e) {
-    EXPECT_EQ(test::U8(e.what()), c.message) << c.edge;
+    EXPECT_EQ(std::string(e.what()), c.message) << c.edge;
   }
   EXPECT_EQ(r.x() != c.x, c.xReplaced) << c.edge;
   EXPECT_EQ(r.y(), c.y) << "Y is not replaced";

@@ -45,7 +45,7 @@ TEST(RegionFilter, NaNThatTheComparisonsMeetIsAnInvalidOperation) {
       PassesRegionFilter(x, y, RegionFilter::Germany);
       ADD_FAILURE() << "no error";
     } catch (const FloatInvalidError& e) {
-      EXPECT_EQ(test::U8(e.what()), "Ungültige Gleitkommaoperation");
+      EXPECT_EQ(std::string(e.what()), "Ungültige Gleitkommaoperation");
     }
   }
 }

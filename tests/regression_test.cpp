@@ -52,7 +52,7 @@ TEST_P(Regressions, StayFixed) {
   try {
     host.run.Start();
   } catch (const PoiError& e) {
-    error = test::U8(e.what());
+    error = std::string(e.what());
   }
   EXPECT_EQ(error, c.error) << c.bug;
   EXPECT_TRUE(test::SameBytes(c.written, test::ReadFile(host.settings.outputPath))) << c.bug;

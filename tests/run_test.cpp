@@ -256,7 +256,7 @@ TEST_F(RunTest, AFailedRunKeepsTheRecordsWrittenAndReleasesItsFiles) {
     host.run.Start();
     FAIL() << "no error";
   } catch (const ConversionError& e) {
-    EXPECT_EQ(std::string(e.what()), "'x' ist kein g\xFCltiger Gleitkommawert");
+    EXPECT_EQ(std::string(e.what()), "'x' ist kein gültiger Gleitkommawert");
   }
   EXPECT_EQ(host.run.state().RecordCount, 4);
   EXPECT_EQ(host.run.failedRecord(), 5);
@@ -281,7 +281,7 @@ TEST_F(RunTest, OpenFailuresReleaseEverything) {
     host.run.Start();
     FAIL() << "no error";
   } catch (const IoError& e) {
-    EXPECT_EQ(test::U8(e.what()), "Ungültiger Dateiname");
+    EXPECT_EQ(std::string(e.what()), "Ungültiger Dateiname");
     EXPECT_EQ(e.path(), host.settings.outputPath);
   }
   EXPECT_EQ(host.run.failedRecord(), 0);
@@ -318,7 +318,7 @@ TEST_F(RunTest, DeletedCountOverflowIsAnErrorOfTheRun) {
     host.run.Start();
     FAIL() << "no error";
   } catch (const IntOverflowError& e) {
-    EXPECT_EQ(test::U8(e.what()), "Integerüberlauf");
+    EXPECT_EQ(std::string(e.what()), "Integerüberlauf");
   }
   EXPECT_EQ(host.run.state().DeletedCount, std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(host.run.state().RecordCount, 1) << "the second record is not counted";

@@ -48,7 +48,7 @@ TEST(Scale, A200MegabyteLineWithoutLineEndIsReadInMemoryProportionalToIt) {
   EXPECT_EQ(host.ended, 1);
   EXPECT_EQ(host.run.state().RecordCount, 1);
   EXPECT_EQ(host.run.record().text(TextField::HouseNumber).size(), kLineBytes);
-  EXPECT_EQ(host.run.record().text(TextField::City), "K\xF6ln");
+  EXPECT_EQ(host.run.record().text(TextField::City), "Köln");
   // The line is held by the reader, as Line and as HouseNumber: three
   // copies, and a fourth while the reader's buffer grows.
   const std::size_t grown = PeakResidentBytes() - before;
@@ -76,7 +76,7 @@ TEST(Scale, JsonStringsUpTo16MebibytesAndNotOneByteMore) {
     try {
       host.run.Start();
     } catch (const PoiError& e) {
-      error = test::U8(e.what());
+      error = std::string(e.what());
     }
     if (plain + 2 <= 16 * kMiB) {
       EXPECT_EQ(error, "");

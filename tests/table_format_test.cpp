@@ -32,7 +32,7 @@ std::string TablePath(const char* name) { return std::string(POI_TEST_DATA) + "/
 
 class RecordingSink : public WarningSink {
  public:
-  void FirstWarning(Warning, std::string_view text) override { texts.push_back(U8(text)); }
+  void FirstWarning(Warning, std::string_view text) override { texts.emplace_back(text); }
   std::vector<std::string> texts;
 };
 
@@ -67,7 +67,7 @@ TableRead ReadTable(const std::string& path, const FormatSettings& settings,
     auto enc = dynamic_cast<const EncodingError*>(&e);
     result.error = "Zeile " + std::to_string(enc ? enc->line() : reader->LineNumber());
     if (enc) result.error += ", Spalte " + std::to_string(enc->column());
-    result.error += ": " + U8(e.what());
+    result.error += ": " + std::string(e.what());
   }
   result.warnings = sink.texts;
   result.replaced = notes.replaced();
@@ -84,7 +84,7 @@ TableRead ReadTableBytes(std::string_view bytes, const FormatSettings& settings 
 // coordinates in their shortest exact form.
 std::string Describe(const PoiRecord& r) {
   std::string d;
-  auto text = [&](TextField f) { d += U8(r.text(f)) + '|'; };
+  auto text = [&](TextField f) { d += r.text(f) + '|'; };
   auto number = [&](double v) {
     AppendExactNumber(d, v);
     d += '|';
@@ -284,11 +284,11 @@ const Rule kRules[] = {
     {"--encoding utf-8 on Windows-1252 text", WithHeader("A;;1;2;;;;\r\n\"x\r\nK\xF6ln\";;1;2;;;;\r\n"),
      {.encoding = TextEncoding::Utf8}, {"A||1|2||||"}, "Zeile 4, Spalte 2: Ungültiges UTF-8 im Feld Name (Byte 0xF6)",
      {}},
-    {"a character Windows-1252 lacks: its line and column, quotes counted",
-     WithHeader("\"A\"\"b\";\"c\r\n\"\"d\"\" \xF0\x9F\x98\x80\";1;2;;;;\r\n"), {}, {},
-     "Zeile 3, Spalte 7: Zeichen U+1F600 im Feld Bemerkung hat keine Entsprechung in Windows-1252", {}},
-    {"--unmappable replace writes '?'", WithHeader("A;\xF0\x9F\x98\x80!;1;2;;;;\r\n"),
-     {.unmappable = Unmappable::Replace}, {"A|?!|1|2||||"}, "", {}},
+    {"a byte that is no UTF-8: its line and column, quotes counted",
+     WithHeader("\"A\"\"b\";\"c\r\n\"\"d\"\" \xFF\";1;2;;;;\r\n"), {.encoding = TextEncoding::Utf8}, {},
+     "Zeile 3, Spalte 7: Ungültiges UTF-8 im Feld Bemerkung (Byte 0xFF)", {}},
+    {"characters beyond Windows-1252 are kept", WithHeader("A;\xF0\x9F\x98\x80!;1;2;;;;\r\n"),
+     {.unmappable = Unmappable::Replace}, {"A|\xF0\x9F\x98\x80!|1|2||||"}, "", {}},
     {"a byte order mark before the header", "\xEF\xBB\xBF" + WithHeader("A;;1;2;;;;\r\n"), {}, {"A||1|2||||"}, "",
      {}},
     {"a quoted first field after a byte order mark",
@@ -310,12 +310,6 @@ TEST_P(ReadingRules, Hold) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadingRules, ::testing::ValuesIn(kRules),
                          [](const auto& info) { return test::NameOf(info.param.edge); });
-
-TEST(TableReading, ReplacedCharactersAreCounted) {
-  const TableRead read = ReadTableBytes(WithHeader("A;\xF0\x9F\x98\x80 \xF0\x9F\x98\x81;1;2;;;;\r\n"),
-                                        {.unmappable = Unmappable::Replace});
-  EXPECT_EQ(read.replaced, 2u);
-}
 
 TEST(TableReading, OurOwnColumnsFillTheWholeRecord) {
   const TableRead read = ReadTableBytes(
@@ -400,16 +394,16 @@ TEST(CellNumbers, AHemisphereMustFitTheColumn) {
   } catch (const ConversionError&) {
     FAIL() << "not a conversion error";
   } catch (const PoiError& e) {
-    EXPECT_EQ(U8(e.what()), "'6° E' ist eine Länge (E/W), die Spalte hält aber die Breite (Y)");
+    EXPECT_EQ(std::string(e.what()), "'6° E' ist eine Länge (E/W), die Spalte hält aber die Breite (Y)");
   }
 }
 
 // ---------------------------------------------------------------------------
 // Writing, and reading back what was written.
 
-std::string WriteTable(const std::vector<PoiRecord>& records, const FormatSettings& settings) {
+std::string WriteTable(const std::vector<PoiRecord>& records, const FormatSettings& settings, RunNotes& notes) {
   TempDir dir;
-  RunNotes notes;
+  notes.Reset();
   OutputFile out;
   out.Create(dir / "out.csv");
   auto writer = Table().makeWriter(out, settings, notes);
@@ -420,14 +414,19 @@ std::string WriteTable(const std::vector<PoiRecord>& records, const FormatSettin
   return test::ReadFile(dir / "out.csv");
 }
 
+std::string WriteTable(const std::vector<PoiRecord>& records, const FormatSettings& settings) {
+  RunNotes notes;
+  return WriteTable(records, settings, notes);
+}
+
 PoiRecord Dom() {
   PoiRecord r;
   r.Clear();
   r.AssignText(TextField::Header, "Dynamic POI");
-  r.AssignText(TextField::Name, "K\xF6lner Dom");
+  r.AssignText(TextField::Name, "Kölner Dom");
   r.AssignText(TextField::Remark, "Kathedrale; \"hoch\"\r\n157 m, gotisch");
   r.AssignText(TextField::PostCode, "50667");
-  r.AssignText(TextField::City, "K\xF6ln");
+  r.AssignText(TextField::City, "Köln");
   r.AssignText(TextField::Street, "Domkloster");
   r.AssignText(TextField::HouseNumber, "4");
   r.SetCoord(Coord::X, 6.958031234);
@@ -493,6 +492,27 @@ TEST(TableWriting, AnEmptyRunIsTheHeaderAlone) {
             "Name;Bemerkung;L\xE4ngengrad;Breitengrad;PLZ;Ort;Stra\xDF" "e;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n");
 }
 
+TEST(TableWriting, CharactersThatWindows1252LacksFollowTheChoice) {
+  PoiRecord r = Dom();
+  r.AssignText(TextField::Remark, "\xF0\x9F\x98\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA");
+  RunNotes notes;
+  const std::string header =
+      "Name;Bemerkung;L\xE4ngengrad;Breitengrad;PLZ;Ort;Stra\xDF" "e;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n";
+  std::string written = WriteTable({r}, {.unmappable = Unmappable::Replace, .encoding = TextEncoding::Cp1252}, notes);
+  EXPECT_EQ(written.substr(header.size(), 18), "K\xF6lner Dom;? ?\xF3" "d?;");
+  EXPECT_EQ(notes.replaced(), 3u);
+  written = WriteTable({r}, {.unmappable = Unmappable::Translit, .encoding = TextEncoding::Cp1252}, notes);
+  EXPECT_EQ(written.substr(header.size(), 18), "K\xF6lner Dom;? L\xF3" "dz;");
+  try {
+    WriteTable({r}, {.encoding = TextEncoding::Cp1252}, notes);
+    FAIL() << "no error";
+  } catch (const EncodingError& e) {
+    EXPECT_EQ(std::string(e.what()), "Zeichen U+1F600 im Feld Bemerkung hat keine Entsprechung in Windows-1252");
+  }
+  EXPECT_NE(WriteTable({r}, {}, notes).find(";\xF0\x9F\x98\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA;"), std::string::npos)
+      << "UTF-8 keeps them";
+}
+
 // Texts of any bytes, the separators, quotes and line ends among them often;
 // coordinates of any bits, or with many digits.
 PoiRecord RandomRecord(std::mt19937_64& rng) {
@@ -504,7 +524,7 @@ PoiRecord RandomRecord(std::mt19937_64& rng) {
     for (char& c : text) {
       c = rng() % 3 == 0 ? kSpecial[rng() % kSpecial.size()] : static_cast<char>(1 + rng() % 255);
     }
-    r.AssignText(static_cast<TextField>(i), text);
+    r.AssignText(static_cast<TextField>(i), U8(text));
   }
   for (std::size_t i = 0; i < kCoordCount; ++i) {
     const std::uint64_t bits = rng();

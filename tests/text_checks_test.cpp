@@ -17,7 +17,7 @@ class RecordingSink : public WarningSink {
  public:
   void FirstWarning(Warning kind, std::string_view text) override {
     kinds.push_back(kind);
-    texts.push_back(test::U8(text));
+    texts.emplace_back(text);
   }
   std::vector<Warning> kinds;
   std::vector<std::string> texts;
@@ -148,7 +148,7 @@ TEST(TextChecks, StrictnessThrowsTheFirst) {
     FAIL() << "no error";
   } catch (const WarningError& e) {
     EXPECT_EQ(e.kind(), Warning::CsvLineWontReadBack);
-    EXPECT_EQ(test::U8(e.what()), "Feld Bemerkung enthält ein Komma" + kSuffix);
+    EXPECT_EQ(std::string(e.what()), "Feld Bemerkung enthält ein Komma" + kSuffix);
   }
 }
 

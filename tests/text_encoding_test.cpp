@@ -22,7 +22,7 @@ std::string Convert(std::string_view utf8, Unmappable policy, std::uint64_t* rep
   try {
     convert.Append(out, utf8, kName);
   } catch (const EncodingError& e) {
-    return "error: " + test::U8(e.what());
+    return "error: " + std::string(e.what());
   }
   if (replaced != nullptr) *replaced = convert.replaced();
   return out;
@@ -152,7 +152,7 @@ TEST_P(Malformed, IsAnErrorUnderEveryPolicy) {
       convert.Append(out, c.utf8, kName);
       ADD_FAILURE() << "no error";
     } catch (const EncodingError& e) {
-      EXPECT_EQ(test::U8(e.what()), std::string("Ungültiges UTF-8 im Feld Name (Byte ") + hex + ")");
+      EXPECT_EQ(std::string(e.what()), std::string("Ungültiges UTF-8 im Feld Name (Byte ") + hex + ")");
       EXPECT_TRUE(e.malformed());
       EXPECT_EQ(e.byte(), c.byte);
       EXPECT_EQ(e.field(), "Name");
@@ -233,10 +233,10 @@ TEST(Unmappable, ErrorNamesTheCharacterAndItsColumn) {
   Utf8ToCp1252 convert;
   std::string out;
   try {
-    convert.Append(out, "Grüße aus Łódź", {"Stra\xDF" "e", 12, 30});
+    convert.Append(out, "Grüße aus Łódź", {"Straße", 12, 30});
     FAIL() << "no error";
   } catch (const EncodingError& e) {
-    EXPECT_EQ(test::U8(e.what()), "Zeichen U+0141 im Feld Straße hat keine Entsprechung in Windows-1252");
+    EXPECT_EQ(std::string(e.what()), "Zeichen U+0141 im Feld Straße hat keine Entsprechung in Windows-1252");
     EXPECT_FALSE(e.malformed());
     EXPECT_EQ(e.codePoint(), U'Ł');
     EXPECT_EQ(e.line(), 12u);
@@ -252,7 +252,7 @@ TEST(Unmappable, WithoutFieldOrPositionTheMessageSaysLess) {
     convert.Append(out, "ok 😀", {});
     FAIL() << "no error";
   } catch (const EncodingError& e) {
-    EXPECT_EQ(test::U8(e.what()), "Zeichen U+1F600 hat keine Entsprechung in Windows-1252");
+    EXPECT_EQ(std::string(e.what()), "Zeichen U+1F600 hat keine Entsprechung in Windows-1252");
     EXPECT_EQ(e.field(), "");
     EXPECT_EQ(e.line(), 0u);
     EXPECT_EQ(e.column(), 0u) << "an unknown start leaves the column unknown";
@@ -261,7 +261,7 @@ TEST(Unmappable, WithoutFieldOrPositionTheMessageSaysLess) {
     convert.Append(out, "\xFF", {});
     FAIL() << "no error";
   } catch (const EncodingError& e) {
-    EXPECT_EQ(test::U8(e.what()), "Ungültiges UTF-8 (Byte 0xFF)");
+    EXPECT_EQ(std::string(e.what()), "Ungültiges UTF-8 (Byte 0xFF)");
   }
 }
 

@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"\x1a", {}, "Ctrl-Z alone"},
         LineCase{"", {}, "empty file"},
         LineCase{std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}, "zero bytes are ordinary characters"},
-        LineCase{"\xEF\xBB\xBFx", {"\xEF\xBB\xBFx"}, "no byte-order mark is recognised"}));
+        LineCase{"\xEF\xBB\xBFx", {"\xC3\xAF\xC2\xBB\xC2\xBFx"},
+                 "no byte-order mark is recognised: its bytes are Windows-1252 text"}));
 
 TEST(TextReader, ReadingAtTheEndYieldsEmptyLinesAndCtrlZIsNeverConsumed) {
   test::TempDir dir;

@@ -6,6 +6,7 @@
 
 #include "app/main_form.h"
 #include "app/ui_kit.h"
+#include "poi/text_encoding.h"
 
 namespace poi {
 namespace {
@@ -95,13 +96,13 @@ void TForm1::ProcessMessages() {
 
 void TForm1::WaitForMessages() { ui::WaitForMessage(); }
 
-void TForm1::ShowMessage(std::string_view text) { ui::ShowMessage(ui::FromCp1252(text)); }
+void TForm1::ShowMessage(std::string_view text) { ui::ShowMessage(ui::FromUtf8(text)); }
 
 void TForm1::RefreshView() {
   const PoiRecord& record = run_.record();
   if (record.revision() != shownRevision_) {
     for (std::size_t i = 0; i < kTextFieldCount; ++i) {
-      ui::SetEditText(textEdits_[i], ui::FromCp1252(record.text(static_cast<TextField>(i))));
+      ui::SetEditText(textEdits_[i], ui::FromUtf8(record.text(static_cast<TextField>(i))));
     }
     for (std::size_t i = 0; i < kCoordCount; ++i) {
       ui::SetEditText(coordEdits_[i], QString::fromStdString(record.CoordText(static_cast<Coord>(i))));
@@ -135,9 +136,9 @@ void TForm1::ConnectRecordEdits() {
 
 void TForm1::RecordEdited(TextField field, QLineEdit* edit, const QString& text) {
   // The writers write what the record holds, so what the user types goes
-  // into the record at once.
+  // into the record at once. The window's formats are Windows-1252.
   const std::string bytes = ui::ToCp1252(text);
-  run_.record().SetText(field, bytes);
+  run_.record().SetText(field, Cp1252ToUtf8(bytes));
   // A character that Windows-1252 lacks is written as '?'; show it so.
   const QString held = ui::FromCp1252(bytes);
   if (held != text) {

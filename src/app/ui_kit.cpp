@@ -34,6 +34,10 @@ bool Headless() { return headless; }
 
 QString FromCp1252(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 std::string ToCp1252(const QString& text) {
   // Qt writes well-formed UTF-8; what Windows-1252 lacks becomes '?'.
   const QByteArray utf8 = text.toUtf8();
@@ -63,9 +67,11 @@ void ShowMessage(const QString& text) {
   ShowBox(QMessageBox::NoIcon, text);
 }
 
-QString ErrorReportText(std::string_view cp1252Text) {
-  QString text = FromCp1252(cp1252Text);
-  if (!cp1252Text.empty() && static_cast<unsigned char>(cp1252Text.back()) > '.') text += u'.';
+QString ErrorReportText(std::string_view utf8Text) {
+  QString text = FromUtf8(utf8Text);
+  // Any character beyond ASCII sorts after '.', and so does the last byte
+  // of its UTF-8 form.
+  if (!utf8Text.empty() && static_cast<unsigned char>(utf8Text.back()) > '.') text += u'.';
   return text;
 }
 

@@ -21,6 +21,7 @@ bool Headless();
 
 // The core's texts are Windows-1252 bytes; the widgets hold Unicode.
 QString FromCp1252(std::string_view text);
+QString FromUtf8(std::string_view text);
 std::string ToCp1252(const QString& text);
 
 // Puts text into an edit field, cut at its first zero character, and shows
@@ -37,7 +38,7 @@ void ShowMessage(const QString& text);
 
 // The text the default error report shows: the error's text, with a full
 // stop appended when its last character sorts after '.'.
-QString ErrorReportText(std::string_view cp1252Text);
+QString ErrorReportText(std::string_view utf8Text);
 // The default error report: a message box with an error icon.
 void ReportError(const std::exception& error);
 

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
       Form1.StartBtnClick();
       status = Form1.LastRunRefused() ? 1 : 0;
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "poi-window-bench: %s\n", poi::Cp1252ToUtf8(e.what()).c_str());
+      std::fprintf(stderr, "poi-window-bench: %s\n", e.what());
     }
     Form1.close();
   });

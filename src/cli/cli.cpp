@@ -57,7 +57,7 @@ void PrintFailure(std::ostream& err, const ConversionRun& run, const std::except
     err << WarningText(warning->kind(), e.what(), settings.inputPath) << '\n';
     return;
   }
-  err << Cp1252ToUtf8(e.what()) << '\n';
+  err << e.what() << '\n';
 }
 
 void PrintSummary(std::ostream& err, const ConversionRun& run) {

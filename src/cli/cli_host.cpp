@@ -43,7 +43,7 @@ bool Shown(const ShownField& f, const FileFormat& input) {
 }  // namespace
 
 std::string WarningText(Warning kind, std::string_view text, const std::string& inputPath) {
-  if (kind != Warning::LooksLikeUtf8) return Cp1252ToUtf8(text);
+  if (kind != Warning::LooksLikeUtf8) return std::string(text);
   return (inputPath == "-" ? std::string("stdin") : inputPath) + " sieht nach UTF-8 aus; --encoding utf-8?";
 }
 
@@ -55,7 +55,7 @@ void CliHost::ShowRecord(const PoiRecord& record) {
   out_ << "Datensatz " << (run_ ? run_->state().RecordCount + std::int64_t{1} : 0) << '\n';
   for (const ShownField& f : kFields) {
     if (!Shown(f, *settings_.inputFormat)) continue;
-    std::string value = f.isText ? Cp1252ToUtf8(record.text(f.text)) : record.CoordText(f.coord);
+    std::string value = f.isText ? record.text(f.text) : record.CoordText(f.coord);
     out_ << "  " << f.label << ": " << std::string(12 - std::string(f.label).size(), ' ') << value << '\n';
   }
   out_ << '\n';
@@ -77,7 +77,7 @@ void CliHost::WaitForMessages() {
 
 void CliHost::ShowMessage(std::string_view text) {
   FinishProgress();
-  err_ << "poiconv: " << Cp1252ToUtf8(text) << '\n';
+  err_ << "poiconv: " << text << '\n';
 }
 
 void CliHost::FirstWarning(Warning kind, std::string_view text) {

@@ -171,20 +171,20 @@ std::string HelpText() {
   help += "\nOptionen einzelner Formate:\n";
   for (const FileFormat& f : FileFormats()) {
     if (f.options.empty()) continue;
-    help.append(" ").append(Cp1252ToUtf8(f.key)).append(":\n");
+    help.append(" ").append(f.key).append(":\n");
     for (const FormatOption& o : f.options) AppendOptionHelp(help, o);
   }
   help += "\nFormate (FORMAT):\n";
   for (const FileFormat& f : FileFormats()) {
     std::string left(f.key);
-    std::string text = Cp1252ToUtf8(f.description);
+    std::string text(f.description);
     text += " (";
     if (f.typeKey.empty() && f.endings.empty()) {
       text.append("nur mit --from/--to");
     } else if (f.typeKey.empty()) {
       for (std::size_t i = 0; i < f.endings.size(); ++i) text.append(i ? ", *" : "*").append(f.endings[i]);
     } else {
-      text.append("*.").append(Cp1252ToUtf8(f.key));
+      text.append("*.").append(f.key);
     }
     text.append(f.canRead() && f.canWrite() ? "; lesen und schreiben)" : f.canRead() ? "; nur lesen)" : "; nur schreiben)");
     AppendHelpLine(help, left, text);

@@ -35,8 +35,8 @@ constexpr std::string_view kTableUsualEndings[] = {".csv", ".tsv", ".txt"};
 // asks, whenever they are initialised.
 std::span<const FileFormat> Formats() {
   static const std::array kFormats = {
-      FileFormat{"dat", "Bin\xE4re POI-Datens\xE4tze", "DAT", {}, {}, kWholeRecord, MakeDatReader, MakeDatWriter},
-      FileFormat{"csv", "Eine Zeile je POI: Name,Bemerkung,X,Y,PLZ,Ort,Stra\xDF" "e,Hausnummer", "CSV", {}, {},
+      FileFormat{"dat", "Bin\xC3\xA4re POI-Datens\xC3\xA4tze", "DAT", {}, {}, kWholeRecord, MakeDatReader, MakeDatWriter},
+      FileFormat{"csv", "Eine Zeile je POI: Name,Bemerkung,X,Y,PLZ,Ort,Stra\xC3\x9F" "e,Hausnummer", "CSV", {}, {},
                  FieldSet({T::Line, T::Name, T::Remark, T::HouseNumber, T::Street, T::City, T::PostCode}, {C::X, C::Y}),
                  MakeCsvReader, MakeCsvWriter},
       // Street and City show although the format has no such columns: the
@@ -51,11 +51,11 @@ std::span<const FileFormat> Formats() {
                  MakeGeoJsonWriter},
       FileFormat{"geojsonseq", "GeoJSON-Textfolge (RFC 8142), ein Feature je Zeile", {}, kGeoJsonSeqEndings, {},
                  kWholeRecord, MakeGeoJsonSeqReader, MakeGeoJsonSeqWriter},
-      FileFormat{"osm", "OpenStreetMap: Knoten (mit --osm-areas auch Fl\xE4" "chen), schreibt .osm oder .osm.pbf", {},
+      FileFormat{"osm", "OpenStreetMap: Knoten (mit --osm-areas auch Fl\xC3\xA4" "chen), schreibt .osm oder .osm.pbf", {},
                  kOsmEndings, {}, kWholeRecord, MakeOsmReader, MakeOsmWriter, OsmOptions()},
       // No ending: a .csv file is the eight-column CSV unless --from or --to
       // says table.
-      FileFormat{"table", "Tabelle f\xFCr Tabellenkalkulationen: Kopfzeile, ';' ',' oder Tab, UTF-8 oder Windows-1252",
+      FileFormat{"table", "Tabelle f\xC3\xBCr Tabellenkalkulationen: Kopfzeile, ';' ',' oder Tab, UTF-8 oder Windows-1252",
                  {}, {}, kTableUsualEndings, kWholeRecord, MakeTableReader, MakeTableWriter,
                  TableOptions()},
   };

@@ -41,7 +41,7 @@ using WriterFactory = std::unique_ptr<RecordWriter> (*)(OutputFile&, const Forma
 struct FileFormat {
   // The name on the command line, lower case.
   std::string_view key;
-  // What it is, in a few words for the help (Windows-1252).
+  // What it is, in a few words for the help.
   std::string_view description;
   // The window's formats are chosen by the last three characters of a path
   // in any letter case, whatever stands before them; empty for the others.

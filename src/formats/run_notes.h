@@ -42,7 +42,7 @@ class WarningError : public PoiError {
 // Where the front end hears of the first warning of each kind.
 class WarningSink {
  public:
-  // text is Windows-1252, like every text of the core.
+  // text is UTF-8, like every text of the core.
   virtual void FirstWarning(Warning kind, std::string_view text) = 0;
 
  protected:
@@ -63,7 +63,7 @@ class RunNotes {
   // Characters written as '?' or as their closest letters.
   void CountReplaced(std::uint64_t n) { replaced_ += n; }
 
-  // Counts a warning. text() gives its Windows-1252 text and is called only
+  // Counts a warning. text() gives its text and is called only
   // when someone hears of it: the first time, or under strictness, where
   // the warning throws WarningError.
   template <typename Text>

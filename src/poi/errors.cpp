@@ -2,23 +2,25 @@
 
 #include <cstdio>
 
+#include "poi/text_encoding.h"
+
 namespace poi {
 
-// Texts are Windows-1252: \xFC is u-umlaut, \xF6 o-umlaut. A hex escape is
+// Texts are UTF-8: \xC3\xBC is u-umlaut, \xC3\xB6 o-umlaut. A hex escape is
 // cut off with "" wherever a hex digit follows it.
 
 std::string IoError::TextFor(int code) {
   switch (code) {
     case 2: return "Datei nicht gefunden";
-    case 3: return "Ung\xFCltiger Dateiname";
-    case 4: return "Zu viele ge\xF6" "ffnete Dateien";
+    case 3: return "Ung\xC3\xBCltiger Dateiname";
+    case 4: return "Zu viele ge\xC3\xB6" "ffnete Dateien";
     case 5: return "Dateizugriff verweigert";
     // Only Windows reports these two.
     case 32: return "Datei wird von einem anderen Programm verwendet";
-    case 123: return "Ung\xFCltige Zeichen im Dateinamen";
+    case 123: return "Ung\xC3\xBCltige Zeichen im Dateinamen";
     case 100: return "Versuch hinter dem Dateiende zu lesen";
     case 101: return "Zu wenig Speicherplatz";
-    case 106: return "Ung\xFCltige numerische Eingabe";
+    case 106: return "Ung\xC3\xBCltige numerische Eingabe";
     default: return std::string("E/A-Fehler ").append(std::to_string(code));
   }
 }
@@ -38,22 +40,31 @@ namespace {
 std::string ConversionText(std::string_view text) {
   std::string message;
   message.reserve(text.size() + 40);
-  message.append("'").append(text).append("' ist kein g\xFCltiger Gleitkommawert");
-  // A zero byte would end the message there; show it as '?' instead.
-  for (char& c : message) {
-    if (c == '\0') c = '?';
+  message.append("'");
+  // A zero byte would end the message there, and a byte that is no UTF-8
+  // cannot be shown: both as '?'.
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp;
+    const std::size_t n = DecodeUtf8Char(text, i, cp);
+    if (n == 0 || cp == 0) {
+      message.push_back('?');
+      ++i;
+    } else {
+      message.append(text.substr(i, n));
+      i += n;
+    }
   }
-  return message;
+  return message.append("' ist kein g\xC3\xBCltiger Gleitkommawert");
 }
 }  // namespace
 
 ConversionError::ConversionError(std::string_view text) : PoiError(ConversionText(text)) {}
 
-FloatInvalidError::FloatInvalidError() : PoiError("Ung\xFCltige Gleitkommaoperation") {}
+FloatInvalidError::FloatInvalidError() : PoiError("Ung\xC3\xBCltige Gleitkommaoperation") {}
 
 FloatDivideByZeroError::FloatDivideByZeroError() : PoiError("Gleitkommadivision durch Null") {}
 
-FloatOverflowError::FloatOverflowError() : PoiError("Gleitkomma\xFC" "berlauf") {}
+FloatOverflowError::FloatOverflowError() : PoiError("Gleitkomma\xC3\xBC" "berlauf") {}
 
 namespace {
 // " im Feld Name", or nothing without a field name.
@@ -79,11 +90,11 @@ EncodingError EncodingError::Malformed(unsigned char byte, std::string_view fiel
                                        std::uint64_t column) {
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(byte));
-  std::string text = std::string("Ung\xFCltiges UTF-8").append(InField(field));
+  std::string text = std::string("Ung\xC3\xBCltiges UTF-8").append(InField(field));
   text.append(" (Byte ").append(code).append(")");
   return EncodingError(std::move(text), true, byte, field, line, column);
 }
 
-IntOverflowError::IntOverflowError() : PoiError("Integer\xFC" "berlauf") {}
+IntOverflowError::IntOverflowError() : PoiError("Integer\xC3\xBC" "berlauf") {}
 
 }  // namespace poi

@@ -1,7 +1,6 @@
 #pragma once
 // Every failure of the converter is one of these exceptions. what() is the
-// exact text the user sees, in Windows-1252 like every other text of the
-// core; the front ends convert it for display.
+// exact text the user sees, in UTF-8 like every other text of the core.
 
 #include <cstdint>
 #include <stdexcept>
@@ -79,7 +78,7 @@ class EncodingError : public PoiError {
   // The character without a Windows-1252 code, or the malformed byte.
   char32_t codePoint() const noexcept { return malformed_ ? 0 : value_; }
   unsigned char byte() const noexcept { return malformed_ ? static_cast<unsigned char>(value_) : 0; }
-  // The field as the caller named it (Windows-1252); may be empty.
+  // The field as the caller named it; may be empty.
   const std::string& field() const noexcept { return field_; }
   // 0 when unknown; the column counts characters from 1.
   std::uint64_t line() const noexcept { return line_; }

@@ -1,12 +1,15 @@
 #pragma once
 // The one current record of a run: nine texts in DAT order, the raw input
-// line, and four coordinates. The window mirrors it field by field.
+// line, four coordinates, and the properties that have no field of their
+// own. Every text is UTF-8. The window mirrors it field by field.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace poi {
 
@@ -28,10 +31,18 @@ inline constexpr std::size_t kCoordCount = 4;
 inline constexpr int kShownPrecision = 9;
 inline constexpr int kShownDecimals = 5;
 
+// A property: a key and a value, both UTF-8 and of any text ("addr:street",
+// "name:de", "@id", "Feld 7"). The views stay valid until the record
+// changes its properties.
+struct Property {
+  std::string_view key;
+  std::string_view value;
+};
+
 class PoiRecord {
  public:
-  // Empties every text and the coordinate display, and sets the four
-  // coordinates to +0.0.
+  // Empties every text, the properties and the coordinate display, and
+  // sets the four coordinates to +0.0.
   void Clear();
 
   const std::string& text(TextField f) const { return texts_[Index(f)]; }
@@ -44,6 +55,16 @@ class PoiRecord {
     std::string& text = texts_[Index(f)];
     text.clear();
     text.append(value);
+    ++revision_;
+  }
+
+  // Replaces a text with what `fill` appends to it, emptied; the string
+  // keeps its capacity.
+  template <typename Fill>
+  void BuildText(TextField f, Fill&& fill) {
+    std::string& text = texts_[Index(f)];
+    text.clear();
+    fill(text);
     ++revision_;
   }
 
@@ -60,10 +81,27 @@ class PoiRecord {
   double x() const { return coords_[0]; }
   double y() const { return coords_[1]; }
 
+  // ---- Properties, in the order the reader found them. Their storage is
+  // kept from one record to the next, so that adding them costs no
+  // allocation once the run has seen its largest record.
+  void AddProperty(std::string_view key, std::string_view value);
+  std::size_t propertyCount() const { return properties_.size(); }
+  Property property(std::size_t i) const {
+    const PropertySpan& p = properties_[i];
+    return {std::string_view(propertyText_).substr(p.key, p.keySize),
+            std::string_view(propertyText_).substr(p.key + p.keySize, p.valueSize)};
+  }
+  // The value of the first property of that key; nullopt where there is none.
+  std::optional<std::string_view> FindProperty(std::string_view key) const;
+  // Drops property i; the others keep their order.
+  void RemoveProperty(std::size_t i);
+
   // Exchanges the whole content with another record, texts with their
   // capacity; for handing on records that a parser filled in advance.
   void Swap(PoiRecord& other) noexcept {
     texts_.swap(other.texts_);
+    propertyText_.swap(other.propertyText_);
+    properties_.swap(other.properties_);
     std::swap(coords_, other.coords_);
     std::swap(shown_, other.shown_);
     std::swap(shownMask_, other.shownMask_);
@@ -79,7 +117,15 @@ class PoiRecord {
   static constexpr std::size_t Index(TextField f) { return static_cast<std::size_t>(f); }
   static constexpr std::size_t Index(Coord c) { return static_cast<std::size_t>(c); }
 
+  struct PropertySpan {
+    std::uint32_t key;  // where the key begins in propertyText_; the value follows it
+    std::uint32_t keySize;
+    std::uint32_t valueSize;
+  };
+
   std::array<std::string, kTextFieldCount> texts_;
+  std::string propertyText_;
+  std::vector<PropertySpan> properties_;
   std::array<double, kCoordCount> coords_{};
   std::array<double, kCoordCount> shown_{};
   std::uint8_t shownMask_ = 0;

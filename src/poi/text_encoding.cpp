@@ -371,6 +371,22 @@ void Utf8ToCp1252::AppendAny(std::string& out, std::string_view utf8, const Text
 
 // ---- Checking and counting UTF-8 -------------------------------------------
 
+bool IsAscii(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t bits = 0;
+  for (; n >= 8; p += 8, n -= 8) bits |= Load64(p);
+  for (; n > 0; --n) bits |= static_cast<unsigned char>(*p++);
+  return (bits & kHighBits) == 0;
+}
+
+void CheckUtf8(std::string_view text, const TextOrigin& where) {
+  const std::size_t bad = FirstMalformed(text, nullptr);
+  if (bad == text.size()) return;
+  const std::uint64_t column = where.column == 0 ? 0 : where.column + CountCodePoints(text.substr(0, bad));
+  throw EncodingError::Malformed(static_cast<unsigned char>(text[bad]), where.field, where.line, column);
+}
+
 bool IsValidUtf8(std::string_view text, bool* hasMultiByte) {
   return FirstMalformed(text, hasMultiByte) == text.size();
 }

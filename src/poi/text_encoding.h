@@ -1,9 +1,8 @@
 #pragma once
-// Text encodings at the edge of the core. Texts inside the core are 8-bit
-// Windows-1252 bytes, copied byte for byte between the classic formats. The
-// newer formats are UTF-8, Windows hands paths and arguments over as UTF-16,
-// and the front ends show UTF-8: every such text is converted here, once,
-// where it enters or leaves the core.
+// Text encodings at the edge of the core. Texts inside the core are UTF-8.
+// The classic formats (DAT, CSV, ASC) are Windows-1252 and Windows hands
+// paths and arguments over as UTF-16: every such text is converted here,
+// once, where it enters or leaves the core.
 //
 // Windows-1252 to UTF-8 never fails and loses nothing: the five bytes that
 // Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the
@@ -140,6 +139,13 @@ class Utf8ToCp1252 {
 };
 
 // ---- Checking and counting UTF-8 -------------------------------------------
+
+// Whether text is plain ASCII, eight bytes at a time.
+bool IsAscii(std::string_view text);
+
+// Raises EncodingError::Malformed where text is no well-formed UTF-8, with
+// the column of the bad character counted from where.column.
+void CheckUtf8(std::string_view text, const TextOrigin& where);
 
 // Whether text is well-formed UTF-8. hasMultiByte, when given, tells whether
 // any character took more than one byte (a text that is valid but plain

@@ -146,11 +146,11 @@ void ConversionRun::CheckDegrees() {
         AppendExactNumber(text, v);
       }
     };
-    std::string text = "L\xE4nge/Breite ";
+    std::string text = "L\xC3\xA4nge/Breite ";
     append(text, record_.x());
     text += '/';
     append(text, record_.y());
-    return text.append(" liegt nicht in \xB1" "180\xB0/\xB1" "90\xB0. ")
+    return text.append(" liegt nicht in \xC2\xB1" "180\xC2\xB0/\xC2\xB1" "90\xC2\xB0. ")
         .append("Ist die Eingabe in Mercator? Dann --input-coords mercator");
   });
 }

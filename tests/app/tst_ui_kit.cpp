@@ -60,16 +60,17 @@ void TestUiKit::editFieldShowsBeginning() {
 }
 
 void TestUiKit::errorReportText_data() {
-  QTest::addColumn<QByteArray>("what");  // Windows-1252
+  QTest::addColumn<QByteArray>("what");  // UTF-8
   QTest::addColumn<QString>("shown");
   QTest::newRow("letter") << QByteArray("Datei nicht gefunden") << "Datei nicht gefunden.";
   QTest::newRow("digit") << QByteArray("E/A-Fehler 23") << "E/A-Fehler 23.";
-  QTest::newRow("quote sorts before '.'") << QByteArray("'x' ist kein g\xFCltiger Wert'") << "'x' ist kein g\u00fcltiger Wert'";
+  QTest::newRow("quote sorts before '.'") << QByteArray("'x' ist kein g\xC3\xBCltiger Wert'") << "'x' ist kein g\u00fcltiger Wert'";
   QTest::newRow("slash sorts after '.'") << QByteArray("a/") << "a/.";
   QTest::newRow("full stop") << QByteArray("Ende.") << "Ende.";
   QTest::newRow("hyphen sorts before '.'") << QByteArray("a-") << "a-";
   QTest::newRow("bracket sorts before '.'") << QByteArray("(a)") << "(a)";
-  QTest::newRow("letter beyond ASCII") << QByteArray("Stra\xDF") << "Stra\u00df.";
+  QTest::newRow("letter beyond ASCII") << QByteArray("Stra\xC3\x9F") << "Stra\u00df.";
+  QTest::newRow("a character beyond Windows-1252") << QByteArray("\xC5\x81\xC3\xB3" "d\xC5\xBA") << "\u0141\u00f3d\u017a.";
   QTest::newRow("empty") << QByteArray() << "";
 }
 

@@ -12,7 +12,11 @@ constexpr char kCommentMark = ';';
 constexpr char kQuote = '"';
 constexpr std::string_view kCoordGap = "  , ";
 
-bool IsDataLine(std::string_view line) { return line.size() > kShortLineLength && line.front() != kCommentMark; }
+// The length counts characters, as the file has them: an umlaut is one.
+bool IsDataLine(std::string_view line) {
+  if (line.size() <= kShortLineLength || line.front() == kCommentMark) return false;
+  return line.size() > 4 * kShortLineLength || CountCodePoints(line) > kShortLineLength;
+}
 
 void ReadCoordinate(std::string_view& rest, PoiRecord& record, Coord value, Coord copy) {
   double v = ParseCoordinate(TakeCommaField(rest));
@@ -53,20 +57,20 @@ bool ReadAscRecord(TextReader& in, PoiRecord& record, char separator) {
   }
 }
 
-void WriteAscRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form, char separator) {
-  AppendAscLine(out.Buffer(), record, form, separator);
+void WriteAscRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form, char separator, TextOut& text) {
+  AppendAscLine(out.Buffer(), record, form, separator, text);
   out.RecordDone();
 }
 
-void AppendAscLine(std::string& b, const PoiRecord& record, CoordTextForm form, char separator) {
+void AppendAscLine(std::string& b, const PoiRecord& record, CoordTextForm form, char separator, TextOut& text) {
   AppendCoordinate(b, record.x(), form.precision, form.decimals);
   b += kCoordGap;
   AppendCoordinate(b, record.y(), form.precision, form.decimals);
   b += kCoordGap;
   b.push_back(kQuote);
-  b += record.text(TextField::Name);
+  text.Append(b, record.text(TextField::Name), TextField::Name);
   b.push_back(separator);
-  b += record.text(TextField::Remark);
+  text.Append(b, record.text(TextField::Remark), TextField::Remark);
   b.push_back(kQuote);
   b += "\r\n";
 }
@@ -88,7 +92,7 @@ class AscWriter final : public LineRecordWriter {
 
  private:
   void AppendLine(std::string& b, const PoiRecord& record, const FormatSettings& settings) override {
-    AppendAscLine(b, record, TextFormOf(settings.outputCoordForm), settings.ascSeparator);
+    AppendAscLine(b, record, TextFormOf(settings.outputCoordForm), settings.ascSeparator, text());
   }
   // Nothing in an ASC line is quoted or escaped: every control character
   // goes into the file as it is, a line end or Ctrl-Z included.

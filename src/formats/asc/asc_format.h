@@ -8,6 +8,7 @@
 #include "formats/parse/text_reader.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
+#include "formats/text_out.h"
 #include "io/output_file.h"
 #include "poi/coord_text.h"
 #include "poi/poi_record.h"
@@ -20,10 +21,11 @@ namespace poi {
 // FloatOverflowError for a bad X or Y.
 bool ReadAscRecord(TextReader& in, PoiRecord& record, char separator);
 
-// Appends one data line for the record.
-void WriteAscRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form, char separator);
+// Appends one data line for the record, the texts in the file's encoding
+// through `text`.
+void WriteAscRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form, char separator, TextOut& text);
 // The same line, appended to a buffer.
-void AppendAscLine(std::string& b, const PoiRecord& record, CoordTextForm form, char separator);
+void AppendAscLine(std::string& b, const PoiRecord& record, CoordTextForm form, char separator, TextOut& text);
 
 // --separator.
 std::span<const FormatOption> AscOptions();

@@ -65,34 +65,30 @@ int ReadCsvRecord(TextReader& in, PoiRecord& record) {
   return 2 + static_cast<int>(std::count(afterName.begin(), afterName.end(), ','));
 }
 
-void WriteCsvRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form) {
-  AppendCsvLine(out.Buffer(), record, form);
+void WriteCsvRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form, TextOut& text) {
+  AppendCsvLine(out.Buffer(), record, form, text);
   out.RecordDone();
 }
 
-void AppendCsvLine(std::string& b, const PoiRecord& record, CoordTextForm form) {
+void AppendCsvLine(std::string& b, const PoiRecord& record, CoordTextForm form, TextOut& text) {
   const std::string& name = record.text(TextField::Name);
   // A comma would cut the Name short when the line is read back; the
   // reader takes a quoted Name whole, so such a Name is quoted. One that
   // holds a double quote itself cannot be quoted and is written as it is.
   const bool quote = name.find(',') != std::string::npos && name.find(kQuote) == std::string::npos;
   if (quote) b.push_back(kQuote);
-  b += name;
+  text.Append(b, name, TextField::Name);
   if (quote) b.push_back(kQuote);
   b.push_back(',');
-  b += record.text(TextField::Remark);
+  text.Append(b, record.text(TextField::Remark), TextField::Remark);
   b.push_back(',');
   AppendCoordinate(b, record.x(), form.precision, form.decimals);
   b.push_back(',');
   AppendCoordinate(b, record.y(), form.precision, form.decimals);
-  b.push_back(',');
-  b += record.text(TextField::PostCode);
-  b.push_back(',');
-  b += record.text(TextField::City);
-  b.push_back(',');
-  b += record.text(TextField::Street);
-  b.push_back(',');
-  b += record.text(TextField::HouseNumber);
+  for (TextField f : {TextField::PostCode, TextField::City, TextField::Street, TextField::HouseNumber}) {
+    b.push_back(',');
+    text.Append(b, record.text(f), f);
+  }
   b += "\r\n";
 }
 
@@ -121,7 +117,7 @@ class CsvWriter final : public LineRecordWriter {
 
  private:
   void AppendLine(std::string& b, const PoiRecord& record, const FormatSettings& settings) override {
-    AppendCsvLine(b, record, TextFormOf(settings.outputCoordForm));
+    AppendCsvLine(b, record, TextFormOf(settings.outputCoordForm), text());
   }
   void Check(std::string_view line, const PoiRecord& record) override {
     if (!CsvLineIsPlain(line)) CheckCsvTexts(record, notes());

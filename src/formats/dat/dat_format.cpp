@@ -169,7 +169,7 @@ DatHighUnit ReadDatRecord(InputFile& in, PoiRecord& record) {
   for (TextField f : kDatOrder) {
     const std::uint16_t unit = ReadString(in, text);  // ends before any zero byte
     if (unit != 0 && high.unit == 0) high = {f, unit};
-    record.AssignText(f, text);
+    AssignCp1252(record, f, text);
   }
   Skip(in, kBlock8.size());
   for (Coord c : kCoordOrder) {
@@ -188,19 +188,22 @@ DatHighUnit ReadDatRecord(InputFile& in, PoiRecord& record) {
   return high;
 }
 
-void WriteDatRecord(OutputFile& out, const PoiRecord& record) {
+void WriteDatRecord(OutputFile& out, const PoiRecord& record, TextOut& textOut) {
+  // The texts in Windows-1252: most are ASCII and are used as they are.
+  thread_local std::string scratch[kDatTextCount];
+  std::string_view texts[kDatTextCount];
   // The whole record is sized first and built in place in one go.
   std::size_t size = kBlock8.size() + kCoordCount * 8 + kBlock16.size();
-  for (TextField f : kDatOrder) {
-    const std::size_t n = record.text(f).size();
+  for (std::size_t i = 0; i < kDatTextCount; ++i) {
+    texts[i] = textOut.Cp1252(record.text(kDatOrder[i]), kDatOrder[i], scratch[i]);
+    const std::size_t n = texts[i].size();
     size += n == 0 ? kEmptyString.size() : 2 * (n + 1);
   }
   std::string& b = out.Buffer();
   const std::size_t at = b.size();
   b.resize(at + size);
   char* p = b.data() + at;
-  for (TextField f : kDatOrder) {
-    const std::string& text = record.text(f);
+  for (std::string_view text : texts) {
     if (text.empty()) {
       p = std::copy(kEmptyString.begin(), kEmptyString.end(), p);
       continue;
@@ -226,10 +229,10 @@ class DatReader final : public RecordReader {
       notes_.Warn(Warning::DatHighByte, [&high] {
         char text[120];
         const std::string_view field = TextFieldName(high.field);
-        std::snprintf(text, sizeof text, "Feld %.*s enth\xE4lt die Einheit 0x%04X; ", static_cast<int>(field.size()),
+        std::snprintf(text, sizeof text, "Feld %.*s enth\xC3\xA4lt die Einheit 0x%04X; ", static_cast<int>(field.size()),
                       field.data(), static_cast<unsigned>(high.unit));
         return std::string(text).append((high.unit & 0xFF) == 0
-                                            ? "sie beendet den Text, der Rest r\xFC" "ckt ins n\xE4" "chste Feld"
+                                            ? "sie beendet den Text, der Rest r\xC3\xBC" "ckt ins n\xC3\xA4" "chste Feld"
                                             : "nur ihr unteres Byte wird gelesen");
       });
     }
@@ -244,11 +247,13 @@ class DatReader final : public RecordReader {
 
 class DatWriter final : public RecordWriter {
  public:
-  explicit DatWriter(OutputFile& out) : out_(out) {}
-  void Write(const PoiRecord& record, const FormatSettings&) override { WriteDatRecord(out_, record); }
+  DatWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes)
+      : out_(out), text_(false, settings.unmappable, notes) {}
+  void Write(const PoiRecord& record, const FormatSettings&) override { WriteDatRecord(out_, record, text_); }
 
  private:
   OutputFile& out_;
+  TextOut text_;
 };
 
 }  // namespace
@@ -257,8 +262,8 @@ std::unique_ptr<RecordReader> MakeDatReader(InputFile& in, const FormatSettings&
   return std::make_unique<DatReader>(in, notes);
 }
 
-std::unique_ptr<RecordWriter> MakeDatWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
-  return std::make_unique<DatWriter>(out);
+std::unique_ptr<RecordWriter> MakeDatWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes) {
+  return std::make_unique<DatWriter>(out, settings, notes);
 }
 
 }  // namespace poi

@@ -8,6 +8,7 @@
 
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
+#include "formats/text_out.h"
 #include "io/input_file.h"
 #include "io/output_file.h"
 #include "poi/poi_record.h"
@@ -21,14 +22,15 @@ struct DatHighUnit {
   std::uint16_t unit = 0;
 };
 
-// Reads the next record into the cleared record. A record cut short by the
+// Reads the next record into the cleared record, its Windows-1252 texts as
+// UTF-8. A record cut short by the
 // end of the file ends there: the fields it does not reach stay cleared.
 // Throws FloatInvalidError for a coordinate that is a signalling NaN.
 // Returns the record's first unit above 0xFF.
 DatHighUnit ReadDatRecord(InputFile& in, PoiRecord& record);
 
-// Appends one record.
-void WriteDatRecord(OutputFile& out, const PoiRecord& record);
+// Appends one record, its texts in Windows-1252 through `text`.
+void WriteDatRecord(OutputFile& out, const PoiRecord& record, TextOut& text);
 
 std::unique_ptr<RecordReader> MakeDatReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeDatWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

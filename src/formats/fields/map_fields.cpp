@@ -111,11 +111,11 @@ MapPosition MapPositionOf(const PoiRecord& record, CoordForm form) {
 }
 
 void ThrowNoPosition(const MapPosition& position, std::string_view formatName) {
-  std::string text = "L\xE4nge/Breite ";
+  std::string text = "L\xC3\xA4nge/Breite ";
   AppendExactNumber(text, position.lon);
   text += '/';
   AppendExactNumber(text, position.lat);
-  text.append(" liegt nicht in \xB1" "180\xB0/\xB1" "90\xB0 und ist in ").append(formatName);
+  text.append(" liegt nicht in \xC2\xB1" "180\xC2\xB0/\xC2\xB1" "90\xC2\xB0 und ist in ").append(formatName);
   text += " keine Position. Ist die Eingabe in Mercator? Dann --input-coords mercator";
   throw PoiError(text);
 }
@@ -184,10 +184,9 @@ void MapRecordBuilder::SetGeometry(double lon, double lat) {
 }
 
 void MapRecordBuilder::Decode(std::string_view utf8, TextField field, std::string& out) {
-  out.clear();
-  const std::uint64_t before = decoder_.replaced();
-  decoder_.Append(out, utf8, TextOrigin{TextFieldName(field), line_, 0});
-  notes_.CountReplaced(decoder_.replaced() - before);
+  // XML and JSON parsers hand over UTF-8, but a PBF's strings are bytes.
+  if (!IsAscii(utf8)) CheckUtf8(utf8, TextOrigin{TextFieldName(field), line_, 0});
+  out.assign(utf8);
 }
 
 bool MapRecordBuilder::TakeText(int plain, int escaped, TextField field, std::string& out) {

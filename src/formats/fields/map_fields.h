@@ -88,7 +88,7 @@ bool AppendGeometryDecimal(std::string& out, double value);
 
 struct MapFieldValue {
   const MapFieldInfo* info;
-  // Windows-1252 text, or for numbers the exact number.
+  // The text, or for numbers the exact number.
   std::string_view text;
 };
 
@@ -119,7 +119,7 @@ class MapFieldList {
 // fills the record from it once the record is complete.
 class MapRecordBuilder {
  public:
-  MapRecordBuilder(Unmappable policy, RunNotes& notes) : decoder_(policy), notes_(notes) {}
+  explicit MapRecordBuilder(RunNotes& notes) : notes_(notes) {}
 
   // A new record begins at this line of the input (0 when unknown).
   void Start(std::uint64_t line);
@@ -154,12 +154,11 @@ class MapRecordBuilder {
     return slots_[i];
   }
   bool Has(int i) const { return (present_ >> i) & 1u; }
-  // The Windows-1252 text of a slot, or of its escaped twin.
+  // The text of a slot, or of its escaped twin.
   bool TakeText(int plain, int escaped, TextField field, std::string& out);
   std::optional<double> Number(MapField f);
   void Decode(std::string_view utf8, TextField field, std::string& out);
 
-  Utf8ToCp1252 decoder_;
   RunNotes& notes_;
   std::string slots_[kSlotCount];
   std::uint64_t present_ = 0;

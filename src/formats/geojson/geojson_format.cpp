@@ -87,7 +87,7 @@ enum class Role : std::uint8_t {
 class GeoJsonReader final : public FedReader {
  public:
   GeoJsonReader(InputFile& in, const FormatSettings& settings, RunNotes& notes, bool sequence)
-      : FedReader(in), settings_(settings), notes_(notes), builder_(settings.unmappable, notes), sequence_(sequence) {
+      : FedReader(in), settings_(settings), notes_(notes), builder_(notes), sequence_(sequence) {
     handle_ = yajl_alloc(&kCallbacks, nullptr, this);
     if (handle_ == nullptr) throw std::bad_alloc();
     // Several texts one after another: a sequence, or newline-delimited.
@@ -109,7 +109,7 @@ class GeoJsonReader final : public FedReader {
     const std::size_t tooLong = strings_.Scan(block);
     block = block.substr(0, tooLong);
     Check(yajl_parse(handle_, reinterpret_cast<const unsigned char*>(block.data()), block.size()));
-    if (tooLong != std::string_view::npos) throw PoiError("Eine JSON-Zeichenkette ist l\xE4nger als 16 MiB");
+    if (tooLong != std::string_view::npos) throw PoiError("Eine JSON-Zeichenkette ist l\xC3\xA4nger als 16 MiB");
   }
 
   void Finish() override {
@@ -117,7 +117,7 @@ class GeoJsonReader final : public FedReader {
     counted_ = 0;
     // An empty sequence is a sequence; an empty file is no GeoJSON.
     if (!started_ && sequence_) return;
-    if (!started_) throw PoiError("Die Datei enth\xE4lt kein JSON");
+    if (!started_) throw PoiError("Die Datei enth\xC3\xA4lt kein JSON");
     Check(yajl_complete_parse(handle_));
   }
 

@@ -22,7 +22,7 @@ constexpr std::string_view kForeignPrefix = "poi_";
 class GpxReader final : public FedReader, private XmlTextCollector {
  public:
   GpxReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
-      : FedReader(in), settings_(settings), notes_(notes), builder_(settings.unmappable, notes), parser_(*this) {}
+      : FedReader(in), settings_(settings), notes_(notes), builder_(notes), parser_(*this) {}
 
  private:
   void Feed(std::string_view block) override { parser_.Feed(block); }

@@ -33,7 +33,7 @@ std::string_view Trim(std::string_view s) {
 class KmlReader final : public FedReader, private XmlTextCollector {
  public:
   KmlReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
-      : FedReader(in), settings_(settings), notes_(notes), builder_(settings.unmappable, notes), parser_(*this) {}
+      : FedReader(in), settings_(settings), notes_(notes), builder_(notes), parser_(*this) {}
 
  private:
   void Feed(std::string_view block) override { parser_.Feed(block); }

@@ -14,7 +14,7 @@ bool InputLooksLikeUtf8(InputFile& in) {
 void ChooseLineEncoding(TextReader& text, InputFile& in, const FormatSettings& settings, RunNotes& notes) {
   switch (settings.encoding) {
     case TextEncoding::Utf8:
-      text.DecodeUtf8(settings.unmappable, notes);
+      text.SetUtf8Input();
       break;
     case TextEncoding::Unspecified:
       if (InputLooksLikeUtf8(in)) {

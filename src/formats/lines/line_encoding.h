@@ -25,26 +25,8 @@ inline constexpr std::size_t kEncodingSniffBytes = 64 * 1024;
 bool InputLooksLikeUtf8(InputFile& in);
 
 // For a CSV or ASC reader before its first line: with --encoding utf-8 the
-// lines are decoded; with no choice made, an input that looks like UTF-8
-// gets the hint, and is read as Windows-1252 as before.
+// lines are UTF-8; with no choice made, an input that looks like UTF-8 gets
+// the hint, and is read as Windows-1252 as before.
 void ChooseLineEncoding(TextReader& text, InputFile& in, const FormatSettings& settings, RunNotes& notes);
-
-// Re-encodes the Windows-1252 line that a writer has just appended to its
-// buffer as UTF-8.
-class Utf8LineEncoder {
- public:
-  explicit Utf8LineEncoder(const FormatSettings& settings) : on_(settings.encoding == TextEncoding::Utf8) {}
-  // Everything of `buffer` from `from` on.
-  void Encode(std::string& buffer, std::size_t from) {
-    if (!on_) return;
-    scratch_.assign(buffer, from);
-    buffer.resize(from);
-    AppendUtf8(buffer, scratch_);
-  }
-
- private:
-  bool on_;
-  std::string scratch_;
-};
 
 }  // namespace poi

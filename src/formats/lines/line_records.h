@@ -1,8 +1,8 @@
 #pragma once
 // The frame that the CSV and ASC readers and writers share: a text reader
 // whose encoding is chosen before the first line, and a writer that appends
-// a line, looks at it, takes it back when a warning throws under --strict,
-// and re-encodes it for --encoding utf-8.
+// a line in the file's encoding, looks at it, and takes it back when a
+// warning or a character without a Windows-1252 form throws.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "formats/parse/text_reader.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
+#include "formats/text_out.h"
 #include "io/input_file.h"
 #include "io/output_file.h"
 #include "poi/poi_record.h"
@@ -43,20 +44,20 @@ class LineRecordReader : public RecordReader {
 class LineRecordWriter : public RecordWriter {
  public:
   LineRecordWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes)
-      : out_(out), notes_(notes), utf8_(settings) {}
+      : out_(out), notes_(notes), text_(settings.encoding == TextEncoding::Utf8, settings.unmappable, notes) {}
 
   void Write(const PoiRecord& record, const FormatSettings& settings) final {
     std::string& b = out_.Buffer();
     const std::size_t from = b.size();
-    AppendLine(b, record, settings);
     try {
+      AppendLine(b, record, settings);
       Check(std::string_view(b).substr(from, b.size() - from - kLineEnd.size()), record);
     } catch (...) {
-      // A warning under --strict: the line is not written at all.
+      // A character without a Windows-1252 form, or a warning under
+      // --strict: the line is not written at all.
       b.resize(from);
       throw;
     }
-    utf8_.Encode(b, from);
     out_.RecordDone();
   }
 
@@ -69,11 +70,12 @@ class LineRecordWriter : public RecordWriter {
   virtual void Check(std::string_view line, const PoiRecord& record) = 0;
 
   RunNotes& notes() { return notes_; }
+  TextOut& text() { return text_; }
 
  private:
   OutputFile& out_;
   RunNotes& notes_;
-  Utf8LineEncoder utf8_;
+  TextOut text_;
 };
 
 }  // namespace poi

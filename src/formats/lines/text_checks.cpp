@@ -22,9 +22,9 @@ std::string ControlText(TextField f, unsigned char c) {
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", c);
   return FieldText(f)
-      .append(" enth\xE4lt das Steuerzeichen ")
+      .append(" enth\xC3\xA4lt das Steuerzeichen ")
       .append(code)
-      .append("; es wird unver\xE4ndert geschrieben");
+      .append("; es wird unver\xC3\xA4ndert geschrieben");
 }
 
 }  // namespace
@@ -165,20 +165,20 @@ void CheckCsvTexts(const PoiRecord& record, RunNotes& notes) {
     if (problem != nullptr) continue;
     where = f;
     if (text.find_first_of("\r\n") != std::string::npos) {
-      problem = " enth\xE4lt einen Zeilenumbruch";
+      problem = " enth\xC3\xA4lt einen Zeilenumbruch";
     } else if (text.find(kCtrlZ) != std::string::npos) {
-      problem = " enth\xE4lt Strg+Z (0x1A), das beim Lesen die Eingabe beendet";
+      problem = " enth\xC3\xA4lt Strg+Z (0x1A), das beim Lesen die Eingabe beendet";
     } else if (cutByComma && text.find(',') != std::string::npos) {
-      problem = " enth\xE4lt ein Komma";
+      problem = " enth\xC3\xA4lt ein Komma";
     } else if (f == TextField::Name && !text.empty() && text.front() == kQuote) {
-      problem = " beginnt mit einem Anf\xFChrungszeichen";
+      problem = " beginnt mit einem Anf\xC3\xBChrungszeichen";
     } else if (f == TextField::Name && text.find(',') != std::string::npos && text.find(kQuote) != std::string::npos) {
-      problem = " enth\xE4lt Komma und Anf\xFChrungszeichen";
+      problem = " enth\xC3\xA4lt Komma und Anf\xC3\xBChrungszeichen";
     }
   }
   if (problem == nullptr) return;
   notes.Warn(Warning::CsvLineWontReadBack, [&] {
-    return FieldText(where).append(problem).append("; die CSV-Zeile liest sich nicht gleich zur\xFC" "ck");
+    return FieldText(where).append(problem).append("; die CSV-Zeile liest sich nicht gleich zur\xC3\xBC" "ck");
   });
 }
 

@@ -40,8 +40,15 @@ inline std::string_view TakeCommaField(std::string_view& rest) {
   return field;
 }
 
-// The text without its last character; empty stays empty.
-inline std::string_view DropLast(std::string_view s) { return s.substr(0, s.empty() ? 0 : s.size() - 1); }
+// The UTF-8 text without its last character; empty stays empty.
+inline std::string_view DropLast(std::string_view s) {
+  std::size_t end = s.size();
+  if (end == 0) return s;
+  do {
+    --end;
+  } while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80);
+  return s.substr(0, end);
+}
 
 inline constexpr std::string_view kDynamicPoiHeader = "Dynamic POI";
 

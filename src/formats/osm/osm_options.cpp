@@ -1,7 +1,6 @@
 #include "formats/osm/osm_format.h"
 #include "formats/osm/osm_tag_filter.h"
 #include "poi/errors.h"
-#include "poi/text_encoding.h"
 
 namespace poi {
 namespace {
@@ -14,7 +13,7 @@ constexpr FormatOption kOsmOptions[] = {
        try {
          OsmTagFilter::Parse(v.text);
        } catch (const PoiError& e) {
-         throw OptionError{Cp1252ToUtf8(e.what())};
+         throw OptionError{e.what()};
        }
        s.osmTags = v.text;
      }},

@@ -85,7 +85,7 @@ class OsmReader final : public RecordReader {
  public:
   OsmReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
       : in_(in), notes_(notes), filter_(OsmTagFilter::ForSetting(settings.osmTags)), areas_(settings.osmAreas),
-        builder_(settings.unmappable, notes) {}
+        builder_(notes) {}
 
   void Begin() override {
     try {
@@ -271,7 +271,7 @@ class OsmReader final : public RecordReader {
     } catch (const osmium::pbf_error& e) {
       throw PoiError("Fehlerhafte OSM-PBF-Datei" + Reached() + " (" + AsciiForMessage(e.what()) + ")");
     } catch (const osmium::format_version_error& e) {
-      throw PoiError("OSM-Datei in einer nicht unterst\xFCtzten Version" + Reached() + " (" + AsciiForMessage(e.what()) +
+      throw PoiError("OSM-Datei in einer nicht unterst\xC3\xBCtzten Version" + Reached() + " (" + AsciiForMessage(e.what()) +
                      ")");
     } catch (const std::system_error& e) {
       if (e.code().category() == std::system_category() || e.code().category() == std::generic_category()) {

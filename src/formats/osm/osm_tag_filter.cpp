@@ -3,16 +3,22 @@
 #include <algorithm>
 
 #include "poi/errors.h"
+#include "poi/text_encoding.h"
 
 namespace poi {
 namespace {
 
-// The option's text comes as UTF-8 and the message is Windows-1252: it
-// quotes the faulty entry with '?' for every byte beyond ASCII.
-std::string Quoted(std::string_view utf8) {
-  std::string text = "'";
-  for (char c : utf8) text += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-  return text += "'";
+// The option's text may be any bytes: the message quotes the faulty entry,
+// with '?' for a byte that is no UTF-8.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp;
+    const std::size_t n = DecodeUtf8Char(text, i, cp);
+    quoted.append(n == 0 ? std::string_view("?") : text.substr(i, n));
+    i += n == 0 ? 1 : n;
+  }
+  return quoted += "'";
 }
 
 [[noreturn]] void ThrowBadFilter(std::string_view why) { throw PoiError(std::string("--osm-tags: ").append(why)); }
@@ -24,17 +30,17 @@ OsmTagFilter::OsmTagFilter() : terms_{{"name", {}}} {}
 OsmTagFilter OsmTagFilter::Parse(std::string_view text) {
   OsmTagFilter filter;
   filter.terms_.clear();
-  if (text.empty()) ThrowBadFilter("leer; erwartet wird Schl\xFCssel=Wert, etwa amenity=fuel");
+  if (text.empty()) ThrowBadFilter("leer; erwartet wird Schl\xC3\xBCssel=Wert, etwa amenity=fuel");
   for (std::string_view rest = text;;) {
     const std::size_t comma = rest.find(',');
     const std::string_view term = rest.substr(0, comma);
     const std::size_t eq = term.find('=');
     if (term.empty()) ThrowBadFilter("leerer Eintrag vor oder nach einem Komma");
     if (eq == std::string_view::npos) {
-      ThrowBadFilter(Quoted(term) + " ist nicht Schl\xFCssel=Wert (Wert * f\xFCr jeden, Werte mit | getrennt)");
+      ThrowBadFilter(Quoted(term) + " ist nicht Schl\xC3\xBCssel=Wert (Wert * f\xC3\xBCr jeden, Werte mit | getrennt)");
     }
     Term t{std::string(term.substr(0, eq)), {}};
-    if (t.key.empty()) ThrowBadFilter(Quoted(term) + " hat keinen Schl\xFCssel");
+    if (t.key.empty()) ThrowBadFilter(Quoted(term) + " hat keinen Schl\xC3\xBCssel");
     const std::string_view values = term.substr(eq + 1);
     if (values != "*") {
       for (std::string_view v = values;;) {
@@ -42,7 +48,7 @@ OsmTagFilter OsmTagFilter::Parse(std::string_view text) {
         const std::string_view value = v.substr(0, bar);
         if (value.empty()) ThrowBadFilter(Quoted(term) + " hat einen leeren Wert");
         if (value == "*") {
-          ThrowBadFilter(Quoted(term) + ": * steht nur allein, f\xFCr jeden Wert");
+          ThrowBadFilter(Quoted(term) + ": * steht nur allein, f\xC3\xBCr jeden Wert");
         }
         t.values.emplace_back(value);
         if (bar == std::string_view::npos) break;

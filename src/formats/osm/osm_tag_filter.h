@@ -22,7 +22,7 @@ class OsmTagFilter {
   // Every object with a name.
   OsmTagFilter();
   // Parses the option's value; an empty one is an error too. Throws
-  // PoiError with the German message (Windows-1252).
+  // PoiError with the German message.
   static OsmTagFilter Parse(std::string_view text);
   // The filter of a run: the default for an empty value.
   static OsmTagFilter ForSetting(std::string_view text) { return text.empty() ? OsmTagFilter() : Parse(text); }

@@ -24,8 +24,8 @@ int OsmRemarkKeyRank(std::string_view key);
 // "n123", "w45", "r6": an object as OSM tools name it.
 std::string OsmObjectName(char type, std::int64_t id);
 
-// A text from the file or from libosmium for a Windows-1252 message: ASCII
-// as it is, every other byte '?'.
+// A text from the file or from libosmium, which may be any bytes, for a
+// message: ASCII as it is, every other byte '?'.
 std::string AsciiForMessage(std::string_view text);
 
 // Hands the tags to the builder that Start() has begun; `tags` iterates over

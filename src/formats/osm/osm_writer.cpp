@@ -28,7 +28,6 @@
 #include "formats/parse/markup_text.h"
 #include "poi/ascii_case.h"
 #include "poi/errors.h"
-#include "poi/text_encoding.h"
 
 namespace poi {
 namespace {
@@ -106,7 +105,7 @@ class OsmWriter final : public RecordWriter {
   void AddStandard(std::string_view key, std::string_view text, MapField exact) {
     if (text.empty()) return;
     std::string& value = NextTag(key);
-    AppendUtf8(value, text);
+    value.append(text);
     for (char& c : value) {
       if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
     }
@@ -120,9 +119,9 @@ class OsmWriter final : public RecordWriter {
     if (escape) {
       escaped_.clear();
       AppendEscapedControls(escaped_, text);
-      AppendUtf8(value, escaped_);
+      value.append(escaped_);
     } else {
-      AppendUtf8(value, text);
+      value.append(text);
     }
     if (!f.number) CheckLength(value, f.text);
   }
@@ -142,7 +141,7 @@ class OsmWriter final : public RecordWriter {
     if (utf8.size() <= osmium::max_osm_string_length) return;
     throw PoiError(std::string("Text im Feld ").append(TextFieldName(field)).append(" ist als UTF-8 ")
                        .append(std::to_string(utf8.size()))
-                       .append(" Bytes lang; ein OSM-Tag fasst h\xF6" "chstens ")
+                       .append(" Bytes lang; ein OSM-Tag fasst h\xC3\xB6" "chstens ")
                        .append(std::to_string(osmium::max_osm_string_length)));
   }
 

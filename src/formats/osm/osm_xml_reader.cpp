@@ -23,7 +23,7 @@ class OsmXmlNodeReader final : public FedReader, private XmlPushParser::Handler 
  public:
   OsmXmlNodeReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
       : FedReader(in), settings_(settings), notes_(notes), filter_(OsmTagFilter::ForSetting(settings.osmTags)),
-        builder_(settings.unmappable, notes), parser_(*this) {}
+        builder_(notes), parser_(*this) {}
 
  private:
   struct Tag {
@@ -101,7 +101,7 @@ class OsmXmlNodeReader final : public FedReader, private XmlPushParser::Handler 
     // same doubles.
     const std::optional<std::int32_t> x = ParseOsmCoordinate(lon_), y = ParseOsmCoordinate(lat_);
     if (!x || !y) {
-      throw PoiError("L\xE4nge/Breite '" + AsciiForMessage(lon_) + "'/'" + AsciiForMessage(lat_) +
+      throw PoiError("L\xC3\xA4nge/Breite '" + AsciiForMessage(lon_) + "'/'" + AsciiForMessage(lat_) +
                      "' ist keine OSM-Koordinate");
     }
     const osmium::Location location{*x, *y};

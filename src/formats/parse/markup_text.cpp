@@ -8,7 +8,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "poi/text_encoding.h"
 
 namespace poi {
 namespace {
@@ -16,7 +15,6 @@ namespace {
 // What each byte needs in each syntax.
 enum : std::uint8_t {
   kPlain = 0,
-  kHigh = 1,       // above 0x7F: two or three UTF-8 bytes
   kXmlText = 2,    // & < > CR, forbidden controls
   kXmlAttr = 4,    // the above, and " tab LF
   kJson = 8,       // " \ and every control
@@ -34,7 +32,6 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
   for (char s : {'&', '<', '>'}) c[static_cast<unsigned char>(s)] = kXmlText | kXmlAttr;
   c['"'] = kXmlAttr | kJson;
   c['\\'] = kJson;
-  for (int b = 0x80; b < 0x100; ++b) c[b] = kHigh;
   return c;
 }
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
@@ -42,19 +39,21 @@ constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 std::uint8_t ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
 
 // The first byte from `from` on that any syntax treats specially: a
-// control character, a byte above 0x7F, & < > " or \. Texts are mostly
-// plain, so they are skipped sixteen bytes at a time.
+// control character, & < > " or \. The bytes of other characters pass as
+// they are. Texts are mostly plain, so they are skipped sixteen bytes at a
+// time.
 std::size_t FindSpecial(std::string_view text, std::size_t from) {
   const char* p = text.data() + from;
   const char* const end = text.data() + text.size();
 #if defined(__SSE2__)
-  // As signed bytes, everything above 0x7F is below 0x20 too.
+  // As signed bytes, everything above 0x7F is below 0x20 too, and below 0.
   const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i zero = _mm_setzero_si128();
   const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
   while (end - p >= 16) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_cmplt_epi8(c, space);
+    __m128i hits = _mm_andnot_si128(_mm_cmplt_epi8(c, zero), _mm_cmplt_epi8(c, space));
     hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(c, amp), _mm_cmpeq_epi8(c, lt)));
     hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(c, gt), _mm_cmpeq_epi8(c, quote)));
     hits = _mm_or_si128(hits, _mm_cmpeq_epi8(c, backslash));
@@ -75,15 +74,10 @@ template <typename Special>
 void AppendEscaped(std::string& out, std::string_view text, std::uint8_t mask, Special special) {
   std::size_t run = 0;
   for (std::size_t i = FindSpecial(text, 0); i < text.size(); i = FindSpecial(text, i + 1)) {
-    const std::uint8_t cls = ClassOf(text[i]);
-    if (!(cls & (mask | kHigh))) continue;
+    if (!(ClassOf(text[i]) & mask)) continue;
     out.append(text.data() + run, i - run);
     run = i + 1;
-    if (cls & kHigh) {
-      AppendCodePoint(out, Cp1252CodePoint(static_cast<unsigned char>(text[i])));
-    } else {
-      special(text[i]);
-    }
+    special(text[i]);
   }
   out.append(text.data() + run, text.size() - run);
 }
@@ -112,41 +106,41 @@ int HexValue(char c) {
 
 }  // namespace
 
-bool HasXmlForbidden(std::string_view cp1252) {
-  for (std::size_t i = FindSpecial(cp1252, 0); i < cp1252.size(); i = FindSpecial(cp1252, i + 1)) {
-    if (ClassOf(cp1252[i]) & kForbidden) return true;
+bool HasXmlForbidden(std::string_view text) {
+  for (std::size_t i = FindSpecial(text, 0); i < text.size(); i = FindSpecial(text, i + 1)) {
+    if (ClassOf(text[i]) & kForbidden) return true;
   }
   return false;
 }
 
-void AppendXmlText(std::string& out, std::string_view cp1252) {
-  AppendEscaped(out, cp1252, kXmlText, [&](char c) { AppendXmlSpecial(out, c); });
+void AppendXmlText(std::string& out, std::string_view text) {
+  AppendEscaped(out, text, kXmlText, [&](char c) { AppendXmlSpecial(out, c); });
 }
 
-void AppendXmlAttribute(std::string& out, std::string_view cp1252) {
-  AppendEscaped(out, cp1252, kXmlAttr, [&](char c) { AppendXmlSpecial(out, c); });
+void AppendXmlAttribute(std::string& out, std::string_view text) {
+  AppendEscaped(out, text, kXmlAttr, [&](char c) { AppendXmlSpecial(out, c); });
 }
 
-void AppendXmlElement(std::string& out, std::string_view tag, std::string_view cp1252) {
-  if (cp1252.empty()) return;
+void AppendXmlElement(std::string& out, std::string_view tag, std::string_view text) {
+  if (text.empty()) return;
   out.append("<").append(tag).append(">");
-  AppendXmlText(out, cp1252);
+  AppendXmlText(out, text);
   out.append("</").append(tag).append(">");
 }
 
-void AppendXmlExact(std::string& out, std::string_view cp1252, bool escape, std::string& scratch) {
+void AppendXmlExact(std::string& out, std::string_view text, bool escape, std::string& scratch) {
   if (!escape) {
-    AppendXmlText(out, cp1252);
+    AppendXmlText(out, text);
     return;
   }
   scratch.clear();
-  AppendEscapedControls(scratch, cp1252);
+  AppendEscapedControls(scratch, text);
   AppendXmlText(out, scratch);
 }
 
-void AppendJsonString(std::string& out, std::string_view cp1252) {
+void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
-  AppendEscaped(out, cp1252, kJson, [&](char c) {
+  AppendEscaped(out, text, kJson, [&](char c) {
     switch (c) {
       case '"': out += "\\\""; return;
       case '\\': out += "\\\\"; return;
@@ -163,8 +157,8 @@ void AppendJsonString(std::string& out, std::string_view cp1252) {
   out.push_back('"');
 }
 
-void AppendEscapedControls(std::string& out, std::string_view cp1252) {
-  for (char c : cp1252) {
+void AppendEscapedControls(std::string& out, std::string_view text) {
+  for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || c == '%') {
       out.push_back('%');

@@ -18,22 +18,17 @@ const char* FindLineEnd(const char* p, const char* end) { return FindAny(p, end,
 
 }  // namespace
 
-std::string_view TextReader::ReadLine() {
-  const std::string_view line = ReadRawLine();
-  return decodeNotes_ == nullptr ? line : Decode(line);
-}
-
-void TextReader::DecodeUtf8(Unmappable policy, RunNotes& notes) {
-  decoder_ = Utf8ToCp1252(policy);
-  decodeNotes_ = &notes;
-}
+std::string_view TextReader::ReadLine() { return Decode(ReadRawLine()); }
 
 std::string_view TextReader::Decode(std::string_view raw) {
-  if (lineNumber_ == 1 && raw.starts_with(kUtf8ByteOrderMark)) raw.remove_prefix(kUtf8ByteOrderMark.size());
+  if (utf8_) {
+    if (lineNumber_ == 1 && raw.starts_with(kUtf8ByteOrderMark)) raw.remove_prefix(kUtf8ByteOrderMark.size());
+    CheckUtf8(raw, TextOrigin{{}, lineNumber_, 1});
+    return raw;
+  }
+  if (IsAscii(raw)) return raw;
   decoded_.clear();
-  const std::uint64_t before = decoder_.replaced();
-  decoder_.Append(decoded_, raw, TextOrigin{{}, lineNumber_, 1});
-  decodeNotes_->CountReplaced(decoder_.replaced() - before);
+  AppendUtf8(decoded_, raw);
   return decoded_;
 }
 

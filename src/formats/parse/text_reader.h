@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "formats/run_notes.h"
 #include "io/input_file.h"
 #include "poi/text_encoding.h"
 
@@ -17,8 +16,9 @@ class TextReader {
  public:
   explicit TextReader(InputFile& in) : in_(in) {}
 
-  // Reads the next line without its line end. At the end of the input the
-  // line is empty. The view stays valid until the next ReadLine() or AtEnd().
+  // Reads the next line without its line end, as UTF-8. At the end of the
+  // input the line is empty. The view stays valid until the next ReadLine()
+  // or AtEnd().
   std::string_view ReadLine();
 
   // True when nothing is left before the end of the file or a Ctrl-Z.
@@ -27,11 +27,11 @@ class TextReader {
   // Number of lines read so far: the line number of the last line read.
   std::uint64_t lineNumber() const { return lineNumber_; }
 
-  // From now on the input is UTF-8, and each line is handed out in
-  // Windows-1252; a byte order mark before the first line is skipped.
-  // Characters that the policy replaces are counted in notes. A line that
-  // cannot be converted raises EncodingError with its line and column.
-  void DecodeUtf8(Unmappable policy, RunNotes& notes);
+  // The input is Windows-1252, as these files have been for decades, and
+  // each line is converted, losing nothing. SetUtf8Input() says it is UTF-8
+  // instead: a byte order mark before the first line is skipped, and a line
+  // that is no UTF-8 raises EncodingError with its line and column.
+  void SetUtf8Input() { utf8_ = true; }
 
  private:
   std::string_view ReadRawLine();
@@ -39,8 +39,7 @@ class TextReader {
 
   InputFile& in_;
   std::string line_;
-  Utf8ToCp1252 decoder_;
-  RunNotes* decodeNotes_ = nullptr;  // set while decoding UTF-8
+  bool utf8_ = false;
   std::string decoded_;
   std::uint64_t lineNumber_ = 0;
   bool stopped_ = false;  // a Ctrl-Z ends the input for good

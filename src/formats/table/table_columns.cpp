@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "poi/text_encoding.h"
+
 namespace poi {
 namespace {
 
@@ -80,10 +82,15 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\xA0'; }
 
 }  // namespace
 
-TableColumn ColumnNamed(std::string_view name) {
+TableColumn ColumnNamed(std::string_view utf8Name) {
+  // The names are compared in Windows-1252, which holds every letter that
+  // they have.
+  std::string folded;
+  Utf8ToCp1252(Unmappable::Replace).Append(folded, utf8Name, {});
+  std::string_view name = folded;
   while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
   while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
-  std::string folded(name);
+  folded = std::string(name);
   for (char& c : folded) c = FoldCase(c);
   for (const Name& n : kNames) {
     if (n.folded == folded) return n.column;
@@ -97,7 +104,7 @@ std::string_view WrittenName(const TableColumn& column, CoordForm form) {
   if (column.kind == TableColumn::Kind::Number) {
     const bool degrees = form == CoordForm::LongLat;
     switch (column.coord) {
-      case Coord::X: return degrees ? "L\xE4ngengrad" : "X";
+      case Coord::X: return degrees ? "L\xC3\xA4ngengrad" : "X";
       case Coord::Y: return degrees ? "Breitengrad" : "Y";
       case Coord::X2: return "X2";
       case Coord::Y2: return "Y2";
@@ -108,7 +115,7 @@ std::string_view WrittenName(const TableColumn& column, CoordForm form) {
     case T::Remark: return "Bemerkung";
     case T::PostCode: return "PLZ";
     case T::City: return "Ort";
-    case T::Street: return "Stra\xDF" "e";
+    case T::Street: return "Stra\xC3\x9F" "e";
     case T::HouseNumber: return "Hausnummer";
     case T::Header: return "Header";
     case T::Extra7: return "Feld 7";
@@ -119,7 +126,7 @@ std::string_view WrittenName(const TableColumn& column, CoordForm form) {
 }
 
 std::string_view NamesFor(Coord c) {
-  return c == Coord::X ? "L\xE4ngengrad, Lon, Longitude, X, Ost" : "Breitengrad, Lat, Latitude, Y, Nord";
+  return c == Coord::X ? "L\xC3\xA4ngengrad, Lon, Longitude, X, Ost" : "Breitengrad, Lat, Latitude, Y, Nord";
 }
 
 }  // namespace poi

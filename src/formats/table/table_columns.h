@@ -20,7 +20,7 @@ struct TableColumn {
   bool operator==(const TableColumn&) const = default;
 };
 
-// The column a header cell names (Windows-1252), in any letter case, with
+// The column a header cell names (UTF-8), in any letter case, with
 // blanks around it; Ignored for a name no field has. German and English
 // names, the labels of the record panel, and our writer's names.
 TableColumn ColumnNamed(std::string_view name);
@@ -32,7 +32,7 @@ std::span<const TableColumn> WrittenColumns();
 inline constexpr std::size_t kHeaderlessColumnCount = 8;
 
 // The name our writer gives a column: German, and for X and Y the name of
-// the number form. Windows-1252.
+// the number form.
 std::string_view WrittenName(const TableColumn& column, CoordForm form);
 
 // A few of the names that a header may give X or Y, for the message when

@@ -14,6 +14,7 @@
 #include "formats/table/table_columns.h"
 #include "formats/table/table_number.h"
 #include "formats/table/table_rows.h"
+#include "formats/text_out.h"
 #include "poi/coord_text.h"
 #include "poi/errors.h"
 #include "poi/text_encoding.h"
@@ -35,7 +36,7 @@ Axis AxisOf(Coord c) { return c == Coord::X || c == Coord::X2 ? Axis::Longitude 
 class TableReader final : public RecordReader {
  public:
   TableReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
-      : in_(in), settings_(settings), notes_(notes), decoder_(settings.unmappable), rows_(in, ';') {}
+      : in_(in), settings_(settings), notes_(notes), rows_(in, ';') {}
 
   void Begin() override;
   bool Read(PoiRecord& record, const FormatSettings& settings) override;
@@ -48,9 +49,10 @@ class TableReader final : public RecordReader {
   // Brings a row to the header's width, or fails.
   void FitRow();
   void FillRecord(PoiRecord& record);
-  // The Windows-1252 text of field i, in text_; field names the field for
-  // an error, none for a header cell.
-  const std::string& Decode(std::size_t i, Utf8ToCp1252& decoder, const TextField* field);
+  // The text of field i as UTF-8: a UTF-8 table's own, checked, or a
+  // Windows-1252 table's converted into text_. field names the field for an
+  // error, none for a header cell.
+  std::string_view Utf8Cell(std::size_t i, const TextField* field);
   // The error of a field's decoding, with the line and column of the
   // character in the file.
   [[noreturn]] void ThrowAtCharacter(const EncodingError& e, std::size_t i, const TextField* field) const;
@@ -58,7 +60,6 @@ class TableReader final : public RecordReader {
   InputFile& in_;
   FormatSettings settings_;
   RunNotes& notes_;
-  Utf8ToCp1252 decoder_;
   bool utf8_ = false;
   char separator_ = ';';
   std::vector<TableColumn> columns_;
@@ -102,13 +103,19 @@ void TableReader::Begin() {
   }
 }
 
-const std::string& TableReader::Decode(std::size_t i, Utf8ToCp1252& decoder, const TextField* field) {
-  text_.clear();
-  try {
-    decoder.Append(text_, rows_.fields()[i], TextOrigin{{}, 0, 1});
-  } catch (const EncodingError& e) {
-    ThrowAtCharacter(e, i, field);
+std::string_view TableReader::Utf8Cell(std::size_t i, const TextField* field) {
+  const std::string_view cell = rows_.fields()[i];
+  if (rows_.ascii() || IsAscii(cell)) return cell;
+  if (utf8_) {
+    try {
+      CheckUtf8(cell, TextOrigin{{}, 0, 1});
+    } catch (const EncodingError& e) {
+      ThrowAtCharacter(e, i, field);
+    }
+    return cell;
   }
+  text_.clear();
+  AppendUtf8(text_, cell);
   return text_;
 }
 
@@ -147,10 +154,8 @@ void TableReader::ThrowAtCharacter(const EncodingError& e, std::size_t i, const 
 bool TableReader::LooksLikeHeader() {
   const std::vector<std::string_view>& fields = rows_.fields();
   bool named = false;
-  Utf8ToCp1252 names(Unmappable::Replace);
   for (std::size_t i = 0; i < fields.size() && !named; ++i) {
-    named = ColumnNamed(utf8_ ? std::string_view(Decode(i, names, nullptr)) : fields[i]).kind !=
-            TableColumn::Kind::Ignored;
+    named = ColumnNamed(Utf8Cell(i, nullptr)).kind != TableColumn::Kind::Ignored;
   }
   if (!named) return false;
   // A row of the CSV's columns with numbers where X and Y stand is data,
@@ -169,9 +174,8 @@ bool TableReader::LooksLikeHeader() {
 void TableReader::TakeHeader() {
   columns_.clear();
   std::string ignored;
-  Utf8ToCp1252 names(Unmappable::Replace);
   for (std::size_t i = 0; i < rows_.fields().size(); ++i) {
-    const std::string name = utf8_ ? Decode(i, names, nullptr) : std::string(rows_.fields()[i]);
+    const std::string name(Utf8Cell(i, nullptr));
     TableColumn column = ColumnNamed(name);
     const bool twice = column.kind != TableColumn::Kind::Ignored &&
                        std::find(columns_.begin(), columns_.end(), column) != columns_.end();
@@ -189,13 +193,13 @@ void TableReader::TakeHeader() {
   for (Coord c : {Coord::X, Coord::Y}) {
     const TableColumn wanted{TableColumn::Kind::Number, TextField::Name, c};
     if (std::find(columns_.begin(), columns_.end(), wanted) != columns_.end()) continue;
-    throw PoiError(std::string("Die Kopfzeile nennt keine Spalte f\xFCr ")
-                       .append(c == Coord::X ? "die L\xE4nge (X)" : "die Breite (Y)")
+    throw PoiError(std::string("Die Kopfzeile nennt keine Spalte f\xC3\xBCr ")
+                       .append(c == Coord::X ? "die L\xC3\xA4nge (X)" : "die Breite (Y)")
                        .append("; erkannt werden etwa ")
                        .append(NamesFor(c)));
   }
   if (!ignored.empty()) {
-    notes_.Warn(Warning::UnknownColumns, [&ignored] { return "Diese Spalten werden \xFC" "bergangen: " + ignored; });
+    notes_.Warn(Warning::UnknownColumns, [&ignored] { return "Diese Spalten werden \xC3\xBC" "bergangen: " + ignored; });
   }
 }
 
@@ -222,20 +226,9 @@ void TableReader::FitRow() {
   };
   if (!settings_.lenient) throw PoiError(counts().append(" (Trennzeichen ").append(SeparatorName(separator_)) + ")");
   notes_.Warn(Warning::RowFieldCount, [&] {
-    return counts().append(got < want ? "; die fehlenden bleiben leer" : "; die \xFC" "brigen werden \xFC" "bergangen");
+    return counts().append(got < want ? "; die fehlenden bleiben leer" : "; die \xC3\xBC" "brigen werden \xC3\xBC" "bergangen");
   });
   rows_.Resize(want);
-}
-
-// Whether a text is plain ASCII, eight bytes at a time: most fields of a
-// row with an umlaut somewhere have none and need no decoding.
-bool IsAscii(std::string_view text) {
-  const char* p = text.data();
-  std::size_t n = text.size();
-  std::uint64_t bits = 0;
-  for (; n >= 8; p += 8, n -= 8) bits |= Load64(p);
-  for (; n > 0; --n) bits |= static_cast<unsigned char>(*p++);
-  return (bits & 0x8080808080808080ULL) == 0;
 }
 
 void TableReader::FillRecord(PoiRecord& record) {
@@ -253,12 +246,7 @@ void TableReader::FillRecord(PoiRecord& record) {
     }
     if (column.kind != TableColumn::Kind::Text) continue;
     hasHeader |= column.text == TextField::Header;
-    std::string_view text = rows_.fields()[i];
-    if (utf8_ && !rows_.ascii() && !IsAscii(text)) {
-      const std::uint64_t before = decoder_.replaced();
-      text = Decode(i, decoder_, &column.text);
-      notes_.CountReplaced(decoder_.replaced() - before);
-    }
+    const std::string_view text = Utf8Cell(i, &column.text);
     if (rows_.hasZero()) {
       record.SetText(column.text, text);
     } else {
@@ -292,7 +280,8 @@ class TableWriter final : public RecordWriter {
         notes_(notes),
         separator_(settings.tableDelimiter != 0 ? settings.tableDelimiter : ';'),
         utf8_(settings.encoding != TextEncoding::Cp1252),
-        fullPrecision_(settings.fullPrecision) {}
+        fullPrecision_(settings.fullPrecision),
+        text_(utf8_, settings.unmappable, notes) {}
 
   void Begin(const FormatSettings& settings) override {
     std::string& b = out_.Buffer();
@@ -330,7 +319,8 @@ class TableWriter final : public RecordWriter {
         b += numbers_[c];
       }
     } catch (...) {
-      // A warning under --strict: the record is not written at all.
+      // A character without a Windows-1252 form, or a warning under
+      // --strict: the record is not written at all.
       b.resize(start);
       throw;
     }
@@ -339,12 +329,9 @@ class TableWriter final : public RecordWriter {
   }
 
  private:
-  void AppendEncoded(std::string& b, std::string_view text) const {
-    if (utf8_) {
-      AppendUtf8(b, text);
-    } else {
-      b.append(text);
-    }
+  // Our header's names hold only letters that Windows-1252 has.
+  void AppendEncoded(std::string& b, std::string_view text, const TextField* field) {
+    text_.Append(b, text, field != nullptr ? *field : TextField::Name);
   }
 
   // Quoted where RFC 4180 needs it: for the separator, a quote or a line
@@ -352,19 +339,19 @@ class TableWriter final : public RecordWriter {
   // control character is written as it is, with a warning.
   void AppendText(std::string& b, std::string_view text, const TextField* field = nullptr) {
     if (!HasControlOr(text, separator_, kQuote)) {
-      AppendEncoded(b, text);
+      AppendEncoded(b, text, field);
       return;
     }
     if (field != nullptr) WarnControlCharacter(text, *field, "\r\n", notes_);
     const char special[] = {separator_, kQuote, kCr, kLf};
     if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
-      AppendEncoded(b, text);
+      AppendEncoded(b, text, field);
       return;
     }
     b.push_back(kQuote);
     for (;;) {
       const std::size_t q = text.find(kQuote);
-      AppendEncoded(b, text.substr(0, q));
+      AppendEncoded(b, text.substr(0, q), field);
       if (q == std::string_view::npos) break;
       b += "\"\"";
       text.remove_prefix(q + 1);
@@ -389,6 +376,7 @@ class TableWriter final : public RecordWriter {
   char separator_;
   bool utf8_;
   bool fullPrecision_;
+  TextOut text_;
   // The texts of the coordinates of the record being written.
   std::string numbers_[kCoordCount];
 };

@@ -180,17 +180,8 @@ std::optional<Degrees> ParseDegrees(std::string_view text, bool decimalComma) {
   return Degrees{negative ? -value : value, axis};
 }
 
-// The cell as the error shows it, in Windows-1252.
-std::string Shown(std::string_view cell, bool utf8) {
-  if (!utf8) return std::string(cell);
-  std::string text;
-  try {
-    Utf8ToCp1252(Unmappable::Replace).Append(text, cell, {});
-  } catch (const EncodingError&) {
-    text.assign(cell);
-  }
-  return text;
-}
+// The cell as the error shows it, in UTF-8 like every message.
+std::string Shown(std::string_view cell, bool utf8) { return utf8 ? std::string(cell) : Cp1252ToUtf8(cell); }
 
 }  // namespace
 
@@ -220,8 +211,8 @@ double ParseCellNumber(std::string_view cell, CellNumberForm form, Axis axis) {
   if (!degrees) throw ConversionError(Shown(cell, form.utf8));
   if (degrees->axis && *degrees->axis != axis) {
     throw PoiError("'" + Shown(cell, form.utf8) +
-                   (axis == Axis::Longitude ? "' ist eine Breite (N/S), die Spalte h\xE4lt aber die L\xE4nge (X)"
-                                            : "' ist eine L\xE4nge (E/W), die Spalte h\xE4lt aber die Breite (Y)"));
+                   (axis == Axis::Longitude ? "' ist eine Breite (N/S), die Spalte h\xC3\xA4lt aber die L\xC3\xA4nge (X)"
+                                            : "' ist eine L\xC3\xA4nge (E/W), die Spalte h\xC3\xA4lt aber die Breite (Y)"));
   }
   return degrees->value;
 }
