@@ -67,6 +67,7 @@ void PrintSummary(std::ostream& err, const ConversionRun& run) {
   const RunNotes& notes = run.notes();
   if (notes.skipped() > 0) err << ", " << notes.skipped() << " \xC3\xBC" "bersprungen";
   if (notes.replaced() > 0) err << ", " << notes.replaced() << " Zeichen ersetzt";
+  if (notes.droppedProperties() > 0) err << ", " << notes.droppedProperties() << " Eigenschaften ausgelassen";
   if (notes.warnings() > 0) err << ", " << notes.warnings() << (notes.warnings() == 1 ? " Warnung" : " Warnungen");
   err << '\n';
 }

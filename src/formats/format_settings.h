@@ -34,10 +34,12 @@ struct FormatSettings {
   Unmappable unmappable = Unmappable::Error;
   unsigned gpxPoints = kGpxWaypoints;
   // Which OSM objects are POIs, as --osm-tags gives it ("amenity=fuel,shop=*");
-  // empty: every node with a name. And whether closed ways and multipolygons
-  // count too.
+  // empty: every node with a name.
   std::string osmTags{};
-  bool osmAreas = false;
+  // Lines and areas each give one point (--areas): an area the point
+  // inside it, a line its middle along its length. Without it they are
+  // skipped, each with a warning.
+  bool areas = false;
 
   // Spreadsheet tables and the encodings of the text formats.
   TextEncoding encoding = TextEncoding::Unspecified;

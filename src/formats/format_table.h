@@ -45,14 +45,17 @@ struct FileFormat {
   std::string_view description;
   // The window's formats are chosen by the last three characters of a path
   // in any letter case, whatever stands before them; empty for the others.
-  std::string_view typeKey;
+  std::string_view typeKey = {};
   // Endings of a file name that choose the format, in any letter case.
-  std::span<const std::string_view> endings;
+  std::span<const std::string_view> endings = {};
   // Endings that files of the format often have without choosing it (a
   // table saved as .csv): file dialogs and the completion offer them too.
-  std::span<const std::string_view> usualEndings;
+  std::span<const std::string_view> usualEndings = {};
   // The fields a record read from this format shows; the rest stay empty.
   FieldSet shownFields;
+  // Whether its writer keeps a record's properties; where not, the run
+  // counts them and names them in a warning.
+  bool holdsProperties;
   // Null where the format cannot be read or written.
   ReaderFactory makeReader;
   WriterFactory makeWriter;

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "poi/errors.h"
+#include "poi/poi_record.h"
 
 namespace poi {
 
@@ -26,8 +29,15 @@ enum class Warning : std::uint8_t {
   LooksLikeUtf8,        // CSV or ASC input that seems to be UTF-8
   UnknownColumns,       // table columns that no field of the record takes
   RowFieldCount,        // a table row filled or cut to the header's width
+  SkippedElement,       // an element of the input that gives no POI: a line, an area, a point without position
+  DroppedProperties,    // properties that the output format cannot hold
+  LateColumn,           // a property key that a table's header, written already, has no column for
 };
-inline constexpr std::size_t kWarningCount = 8;
+inline constexpr std::size_t kWarningCount = 11;
+
+// How many warnings of a kind are shown, each with its own text; the rest
+// are counted. Skipped elements are named one by one up to this many.
+inline constexpr std::uint64_t kShownSkippedElements = 10;
 
 // A warning under --strict: the run ends with it as with an error.
 class WarningError : public PoiError {
@@ -56,10 +66,23 @@ class RunNotes {
     skipped_ = 0;
     replaced_ = 0;
     warnings_ = {};
+    droppedProperties_ = 0;
+    droppedKeys_.clear();
+    otherDroppedKeys_ = 0;
+    droppedFormat_.clear();
   }
 
-  // An element of the input that is no POI (a line, a polygon).
+  // An element of the input that is no POI (a line, a polygon), counted
+  // without a word: for elements that are plainly no POI in any file (the
+  // tracks of a GPX file read for its waypoints).
   void CountSkipped(std::uint64_t n = 1) { skipped_ += n; }
+  // The same with a warning that names it (its index, its name, its line
+  // where the format has lines); the first ten are shown.
+  template <typename Text>
+  void Skip(Text&& describe) {
+    ++skipped_;
+    Warn(Warning::SkippedElement, std::forward<Text>(describe));
+  }
   // Characters written as '?' or as their closest letters.
   void CountReplaced(std::uint64_t n) { replaced_ += n; }
 
@@ -70,8 +93,19 @@ class RunNotes {
   void Warn(Warning kind, Text&& text) {
     const std::uint64_t n = ++warnings_[static_cast<std::size_t>(kind)];
     if (strict_) throw WarningError(kind, text());
-    if (n == 1 && sink_ != nullptr) sink_->FirstWarning(kind, text());
+    const std::uint64_t shown = kind == Warning::SkippedElement ? kShownSkippedElements : 1;
+    if (n <= shown && sink_ != nullptr) sink_->FirstWarning(kind, text());
   }
+
+  // A record's properties that the output format cannot hold: counted by
+  // key, for the one warning at the end of the run that names them.
+  // Under --strict the first such record ends the run.
+  void DropProperties(const PoiRecord& record, std::string_view formatName);
+  // The warning that names the dropped keys, the most frequent first; once
+  // per run, after its last record (or its failure).
+  void ReportDroppedProperties();
+  // Properties dropped so far, one for each key of each record.
+  std::uint64_t droppedProperties() const { return droppedProperties_; }
 
   void SetSink(WarningSink* sink) { sink_ = sink; }
   void SetStrict(bool strict) { strict_ = strict; }
@@ -91,6 +125,14 @@ class RunNotes {
   std::array<std::uint64_t, kWarningCount> warnings_{};
   WarningSink* sink_ = nullptr;
   bool strict_ = false;
+
+  std::uint64_t droppedProperties_ = 0;
+  // Records with each dropped key. The keys of a run are few even when its
+  // records are many; past kMaxDroppedKeys new keys are only counted.
+  std::unordered_map<std::string, std::uint64_t> droppedKeys_;
+  std::uint64_t otherDroppedKeys_ = 0;
+  std::string droppedFormat_;
+  static constexpr std::size_t kMaxDroppedKeys = 100000;
 };
 
 }  // namespace poi

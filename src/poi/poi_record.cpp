@@ -31,7 +31,7 @@ void PoiRecord::SetText(TextField f, std::string_view value) {
   AssignText(f, value.substr(0, value.find('\0')));
 }
 
-void PoiRecord::AddProperty(std::string_view key, std::string_view value) {
+void PoiRecord::AddProperty(std::string_view key, std::string_view value, PropertyKind kind) {
   // The spans hold 32-bit offsets: a single element with more than 4 GiB
   // of properties is refused rather than cut.
   if (propertyText_.size() + key.size() + value.size() > UINT32_MAX) {
@@ -39,7 +39,7 @@ void PoiRecord::AddProperty(std::string_view key, std::string_view value) {
   }
   const auto at = static_cast<std::uint32_t>(propertyText_.size());
   propertyText_.append(key).append(value);
-  properties_.push_back({at, static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(value.size())});
+  properties_.push_back({at, static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(value.size()), kind});
   ++revision_;
 }
 

@@ -31,12 +31,18 @@ inline constexpr std::size_t kCoordCount = 4;
 inline constexpr int kShownPrecision = 9;
 inline constexpr int kShownDecimals = 5;
 
+// What a property's value is: text, or a JSON value other than a string
+// (a number, true, false, null, an array or an object) as its JSON text, so
+// that GeoJSON gives it back as it was. Every other format takes it as text.
+enum class PropertyKind : std::uint8_t { Text, Json };
+
 // A property: a key and a value, both UTF-8 and of any text ("addr:street",
 // "name:de", "@id", "Feld 7"). The views stay valid until the record
 // changes its properties.
 struct Property {
   std::string_view key;
   std::string_view value;
+  PropertyKind kind = PropertyKind::Text;
 };
 
 class PoiRecord {
@@ -84,12 +90,12 @@ class PoiRecord {
   // ---- Properties, in the order the reader found them. Their storage is
   // kept from one record to the next, so that adding them costs no
   // allocation once the run has seen its largest record.
-  void AddProperty(std::string_view key, std::string_view value);
+  void AddProperty(std::string_view key, std::string_view value, PropertyKind kind = PropertyKind::Text);
   std::size_t propertyCount() const { return properties_.size(); }
   Property property(std::size_t i) const {
     const PropertySpan& p = properties_[i];
     return {std::string_view(propertyText_).substr(p.key, p.keySize),
-            std::string_view(propertyText_).substr(p.key + p.keySize, p.valueSize)};
+            std::string_view(propertyText_).substr(p.key + p.keySize, p.valueSize), p.kind};
   }
   // The value of the first property of that key; nullopt where there is none.
   std::optional<std::string_view> FindProperty(std::string_view key) const;
@@ -121,6 +127,7 @@ class PoiRecord {
     std::uint32_t key;  // where the key begins in propertyText_; the value follows it
     std::uint32_t keySize;
     std::uint32_t valueSize;
+    PropertyKind kind;
   };
 
   std::array<std::string, kTextFieldCount> texts_;

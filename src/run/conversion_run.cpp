@@ -46,6 +46,7 @@ void ConversionRun::Start() {
     state_.RecordCount = 0;
     state_.DeletedCount = 0;
     Loop();
+    notes_.ReportDroppedProperties();
     CloseFiles();
   } catch (...) {
     if (inStep_) {
@@ -53,6 +54,10 @@ void ConversionRun::Start() {
       failedLine_ = currentLine();
     }
     inStep_ = false;
+    // What was dropped before the failure is said as well; a warning that
+    // throws now (--strict) cannot, since under --strict nothing was
+    // dropped.
+    notes_.ReportDroppedProperties();
     ReleaseFiles();
     inProgress_ = false;
     throw;
@@ -117,6 +122,10 @@ bool ConversionRun::Step() {
 
   if (mode_ == RunMode::Convert) {
     if (PassesRegionFilter(record_.x(), record_.y(), settings->regionFilter)) {
+      // Counted first: under --strict the record is not written at all.
+      if (!outputFormat_->holdsProperties) {
+        notes_.DropProperties(record_, outputFormat_->typeKey.empty() ? outputFormat_->key : outputFormat_->typeKey);
+      }
       writer_->Write(record_, *settings);
     } else {
       IncrementChecked(state_.DeletedCount);

@@ -32,6 +32,9 @@ constexpr RunOption kRunOptions[] = {
      [](RunSettings& s, const OptionValue& v) {
        s.encoding = v.choice() == 0 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
      }},
+    {"--areas", OptionKind::Switch, {}, {},
+     "auch Linien und Fl\xC3\xA4" "chen, als ein Punkt: in der Fl\xC3\xA4" "che, in der Mitte der Linie",
+     [](RunSettings& s, const OptionValue&) { s.areas = true; }},
     {"--strict", OptionKind::Switch, {}, {}, "jede Warnung ist ein Fehler (Exit-Status 1)",
      [](RunSettings& s, const OptionValue&) { s.strictWarnings = true; }},
 };

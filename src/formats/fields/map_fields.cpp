@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "formats/fields/field_names.h"
 #include "formats/parse/exact_number.h"
 #include "formats/parse/markup_text.h"
 #include "geo/projection.h"
@@ -163,8 +164,20 @@ void MapFieldList::Build(const PoiRecord& record, CoordForm form, bool positionE
   }
 }
 
+std::string& MapRecordBuilder::Property(std::string_view key, PropertyKind kind) {
+  bool escaped = false;
+  if (const std::optional<MapField> f = MapFieldOfKey(key, escaped)) return Field(*f, escaped);
+  if (propertyCount_ == properties_.size()) properties_.emplace_back();
+  PendingProperty& p = properties_[propertyCount_++];
+  p.key.assign(key);
+  p.value.clear();
+  p.kind = kind;
+  return p.value;
+}
+
 void MapRecordBuilder::Start(std::uint64_t line) {
   present_ = 0;
+  propertyCount_ = 0;
   hasGeometry_ = false;
   line_ = line;
 }
@@ -260,6 +273,21 @@ bool MapRecordBuilder::Finish(PoiRecord& record, const FormatSettings& settings)
       record.SetText(field, text_);
     } else if (f == MapField::Header) {
       record.AssignText(field, kDefaultHeader);
+    }
+  }
+
+  // A property that names a field fills it where the element gave it no
+  // text of its own; the first such property wins, the others stay.
+  for (std::size_t i = 0; i < propertyCount_; ++i) {
+    const PendingProperty& p = properties_[i];
+    if (!IsAscii(p.key)) CheckUtf8(p.key, TextOrigin{{}, line_, 0});
+    if (!IsAscii(p.value)) CheckUtf8(p.value, TextOrigin{{}, line_, 0});
+    const std::optional<NamedField> named =
+        p.kind == PropertyKind::Text ? FieldNamed(p.key, NameScope::Map, folder_) : std::nullopt;
+    if (named && record.text(named->text).empty() && p.value.find('\0') == std::string::npos) {
+      record.AssignText(named->text, p.value);
+    } else {
+      record.AddProperty(p.key, p.value, p.kind);
     }
   }
 

@@ -9,11 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/format_settings.h"
 #include "formats/run_notes.h"
 #include "poi/poi_record.h"
 #include "poi/text_encoding.h"
+#include "poi/text_fold.h"
 
 namespace poi {
 
@@ -133,6 +135,17 @@ class MapRecordBuilder {
   std::string& Field(MapField f, bool escaped) {
     return Slot(escaped ? kEscapedBase + static_cast<int>(f) : kFieldBase + static_cast<int>(f));
   }
+  // A named value of the element (a GeoJSON property, KML data, a GPX
+  // extension element, an OSM tag), to be filled by the caller: where its
+  // key is one of our fields, that field's place; otherwise a property,
+  // which Finish() gives the field that its name stands for ("Straße",
+  // "zip", "title"), where that field is still empty, and keeps as a
+  // property of the record otherwise.
+  std::string& Property(std::string_view key, PropertyKind kind = PropertyKind::Text);
+  void AddProperty(std::string_view key, std::string_view value, PropertyKind kind = PropertyKind::Text) {
+    Property(key, kind).assign(value);
+  }
+
   // The geometry's longitude and latitude as written in the file.
   void SetGeometry(std::string_view lon, std::string_view lat);
   // The same where the file holds numbers.
@@ -160,7 +173,16 @@ class MapRecordBuilder {
   void Decode(std::string_view utf8, TextField field, std::string& out);
 
   RunNotes& notes_;
+  TextFolder folder_;
   std::string slots_[kSlotCount];
+  // The element's properties; kept from element to element.
+  struct PendingProperty {
+    std::string key;
+    std::string value;
+    PropertyKind kind;
+  };
+  std::vector<PendingProperty> properties_;
+  std::size_t propertyCount_ = 0;
   std::uint64_t present_ = 0;
   std::string lon_, lat_;
   double lonNumber_ = 0, latNumber_ = 0;

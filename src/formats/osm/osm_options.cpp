@@ -17,9 +17,8 @@ constexpr FormatOption kOsmOptions[] = {
        }
        s.osmTags = v.text;
      }},
-    {"--osm-areas", OptionKind::Switch, {}, {},
-     "auch geschlossene OSM-Wege und Multipolygone, als Punkt in der Fl\xC3\xA4" "che",
-     [](FormatSettings& s, const OptionValue&) { s.osmAreas = true; }},
+    {"--osm-areas", OptionKind::Switch, {}, {}, "wie --areas: auch geschlossene OSM-Wege und Multipolygone",
+     [](FormatSettings& s, const OptionValue&) { s.areas = true; }},
 };
 
 }  // namespace

@@ -84,7 +84,7 @@ osmium::TagsFilter OsmiumFilterOf(const OsmTagFilter& filter) {
 class OsmReader final : public RecordReader {
  public:
   OsmReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
-      : in_(in), notes_(notes), filter_(OsmTagFilter::ForSetting(settings.osmTags)), areas_(settings.osmAreas),
+      : in_(in), notes_(notes), filter_(OsmTagFilter::ForSetting(settings.osmTags)), areas_(settings.areas),
         builder_(notes) {}
 
   void Begin() override {
@@ -317,7 +317,7 @@ class OsmReader final : public RecordReader {
 
 std::unique_ptr<RecordReader> MakeOsmReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
   const std::string_view variant = FormatOfContent(in.AtEnd() ? std::string_view() : in.Available());
-  if (variant == "osm" && !settings.osmAreas) return MakeOsmXmlNodeReader(in, settings, notes);
+  if (variant == "osm" && !settings.areas) return MakeOsmXmlNodeReader(in, settings, notes);
   // libosmium reads files by name; what it would read from standard input
   // is already in our buffer.
   if (in.path().empty() && !variant.empty()) {
