@@ -14,9 +14,11 @@
 #include "formats/format_settings.h"
 #include "formats/format_table.h"
 #include "formats/parse/exact_number.h"
+#include "formats/table/table_format.h"
 #include "formats/table/table_number.h"
 #include "poi/coord_text.h"
 #include "poi/errors.h"
+#include "fake_host.h"
 #include "test_util.h"
 
 namespace poi {
@@ -81,7 +83,8 @@ TableRead ReadTableBytes(std::string_view bytes, const FormatSettings& settings 
 }
 
 // Name|Remark|X|Y|PostCode|City|Street|HouseNumber, texts in UTF-8 and the
-// coordinates in their shortest exact form.
+// coordinates in their shortest exact form, then |key=value for each
+// property.
 std::string Describe(const PoiRecord& r) {
   std::string d;
   auto text = [&](TextField f) { d += r.text(f) + '|'; };
@@ -97,6 +100,10 @@ std::string Describe(const PoiRecord& r) {
   text(TextField::City);
   text(TextField::Street);
   text(TextField::HouseNumber);
+  for (std::size_t i = 0; i < r.propertyCount(); ++i) {
+    const Property p = r.property(i);
+    d.append(p.key).append("=").append(p.value).append("|");
+  }
   d.pop_back();
   return d;
 }
@@ -136,9 +143,9 @@ const UserFile kUserFiles[] = {
       "Zugspitze|Gipfel 2962 m, Bahn 72 €|10.9853|47.4211|82475|Garmisch-Partenkirchen||"},
      {}},
     {"english-shuffled.csv",
-     {"Cologne Cathedral|Gothic cathedral|6.95803|50.94133|50667|Köln|Domkloster|4",
+     {"Cologne Cathedral|Gothic cathedral|6.95803|50.94133|50667|Köln|Domkloster|4|Phone=+49 221 17940100",
       "Landungsbrücken|Piers, ferries|9.9694|53.5458|20359|Hamburg|St. Pauli Landungsbrücken|3"},
-     {"Diese Spalten werden übergangen: 'Phone'"}},
+     {}},
     {"quoted-fields.csv",
      {"Dom; Köln|Der \"hohe\" Dom|6.95803|50.94133|50667|Köln|Domkloster|4",
       "  Tor  |erste Zeile\r\nzweite Zeile|13.3777|52.51628|10117|Berlin|Pariser Platz|1",
@@ -152,6 +159,10 @@ const UserFile kUserFiles[] = {
       "Kölner Dom||" + Dms(6, 57.48, 0) + "|" + Dms(50, 56.48, 0) + "||||",
       "Kap Hoorn||-" + Dms(67, 17, 21) + "|-" + Dms(55, 58, 48) + "||||",
       "Ost||" + Dms(6, 57, 29) + "|" + Dms(50, 56, 28.8) + "||||"},
+     {}},
+    {"properties-unicode.csv",
+     {"Kölner Dom||6.95803|50.94133|||Domkloster||Öffnungszeiten=täglich 6–20 Uhr|name:de=Kölner Dom",
+      "Kreml||37.6175|55.752|||Красная площадь||name:de=Moskauer Kreml|Телефон=+7 495 695-37-76"},
      {}},
     {"no-header.csv",
      {"Kölner Dom|Kathedrale|6.95803|50.94133|50667|Köln|Domkloster|4",
@@ -226,7 +237,7 @@ const Rule kRules[] = {
      {"Dom|K;a;t|6.9|50.9|P|C|S|H"}, "", {}},
     {"separators in quotes do not count",
      "\"a,b,c,d\";Bemerkung;Lon;Lat;PLZ;Ort;Strasse;Nr\nDom;R;6,9;50,9;P;C;S;H\n", {},
-     {"|R|6.9|50.9|P|C|S|H"}, "", {"Diese Spalten werden übergangen: 'a,b,c,d'"}},
+     {"|R|6.9|50.9|P|C|S|H|a,b,c,d=Dom"}, "", {}},
     {"a tie goes to ';'", "Name;Lon,Lat\r\n", {}, {}, kNoX, {}},
     {"--delimiter overrides the first line", "Name,Lon;Lat\r\nA,B;1;2\r\n", {.tableDelimiter = ';'},
      {}, kNoX, {}},
@@ -251,9 +262,33 @@ const Rule kRules[] = {
     {"the window's labels: Lat./E is X, Long./N is Y", "Name;Long./N;Lat./E\r\nA;50,9;6,9\r\n", {},
      {"A||6.9|50.9||||"}, "", {}},
     {"Ost and Nord", "Nord;Ost;Name\r\n50,9;6,9;A\r\n", {}, {"A||6.9|50.9||||"}, "", {}},
-    {"unknown, unnamed and repeated columns are named once",
-     "Name;Telefon;Lon;Lat;;X\r\nA;123;1;2;x;9\r\nB;456;3;4;y;9\r\n", {}, {"A||1|2||||", "B||3|4||||"}, "",
-     {"Diese Spalten werden übergangen: 'Telefon', Spalte 5 ohne Namen, 'X' (doppelt)"}},
+    {"unknown columns are properties; unnamed and repeated ones are named once",
+     "Name;Telefon;Lon;Lat;;X\r\nA;123;1;2;x;9\r\nB;456;3;4;y;9\r\n", {},
+     {"A||1|2|||||Telefon=123|Spalte 5=x|X=9", "B||3|4|||||Telefon=456|Spalte 5=y|X=9"}, "",
+     {"Diese Spalten werden zu Eigenschaften: Spalte 5 ohne Namen als 'Spalte 5'"}},
+    {"properties in column order, with the names trimmed",
+     "Name; Öffnungszeiten ;Lon;name:de;Lat;\tТелефон\r\nA;Mo-Fr;1;A-de;2;+7 495\r\n", {},
+     {"A||1|2|||||Öffnungszeiten=Mo-Fr|name:de=A-de|Телефон=+7 495"}, "", {}},
+    {"an empty cell gives no property, a blank one does",
+     "Name;Lon;Lat;Notiz\r\nA;1;2;\r\nB;3;4; \r\n\"C\";5;6;\"\"\r\n", {},
+     {"A||1|2||||", "B||3|4|||||Notiz= ", "C||5|6||||"}, "", {}},
+    {"a property's name in Windows-1252", "Name;Lon;Lat;\xD6" "ffnungszeiten\r\nA;1;2;t\xE4glich\r\n", {},
+     {"A||1|2|||||Öffnungszeiten=täglich"}, "", {}},
+    {"a name that an earlier column has, in any letter case, gets a number",
+     "Name;Lon;Lat;Tel;TEL;tel;Name;Tel (2)\r\nA;1;2;a;b;c;d;e\r\n", {},
+     {"A||1|2|||||Tel=a|TEL (2)=b|tel (3)=c|Name (2)=d|Tel (2) (2)=e"}, "",
+     {"Diese Spalten werden zu Eigenschaften: 'TEL' (doppelt) als 'TEL (2)', 'tel' (doppelt) als 'tel (3)', "
+      "'Name' (doppelt) als 'Name (2)', 'Tel (2)' (doppelt) als 'Tel (2) (2)'"}},
+    {"a second column of a field under another name keeps that name", "Straße;Lon;Lat;Street\r\nS1;1;2;S2\r\n",
+     {}, {"||1|2|||S1||Street=S2"}, "", {}},
+    {"a nameless column's name may be taken", "Name;Lon;Lat;Spalte 5;\r\nA;1;2;a;b\r\n", {},
+     {"A||1|2|||||Spalte 5=a|Spalte 5 (2)=b"}, "",
+     {"Diese Spalten werden zu Eigenschaften: Spalte 5 ohne Namen als 'Spalte 5 (2)'"}},
+    {"--lenient fills and cuts the properties too", "Name;Lon;Lat;P;Q\r\nA;1;2;p\r\nB;3;4;p;q;r\r\n",
+     {.lenient = true}, {"A||1|2|||||P=p", "B||3|4|||||P=p|Q=q"}, "",
+     {"Die Zeile hat 4 statt 5 Felder; die fehlenden bleiben leer"}},
+    {"a property's bad UTF-8 names it", "Name;Lon;Lat;Notiz\r\nA;1;2;x\xFF\r\n", {.encoding = TextEncoding::Utf8},
+     {}, "Zeile 2, Spalte 8: Ungültiges UTF-8 im Feld Notiz (Byte 0xFF)", {}},
     {"a header without Y", "Name;Lon;PLZ\r\nA;1;P\r\n", {}, {},
      "Zeile 1: Die Kopfzeile nennt keine Spalte für die Breite (Y); erkannt werden etwa Breitengrad, Lat, Latitude, Y, "
      "Nord",
@@ -593,6 +628,275 @@ TEST_P(TableRoundTrip, GivesTheSameRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TableRoundTrip, ::testing::ValuesIn(kRoundTrips),
                          [](const auto& info) { return test::NameOf(info.param.edge); });
+
+// ---------------------------------------------------------------------------
+// Properties: a column for each key of the first records.
+
+const std::string kOurNames = "Name;Bemerkung;Längengrad;Breitengrad;PLZ;Ort;Straße;Hausnummer;Header;Feld 7;Feld 9;X2;Y2";
+const std::string kOurHeader = "\xEF\xBB\xBF" + kOurNames;
+
+PoiRecord Point(std::string_view name, const std::vector<std::pair<std::string, std::string>>& properties = {}) {
+  PoiRecord r;
+  r.Clear();
+  r.AssignText(TextField::Header, "Dynamic POI");
+  r.AssignText(TextField::Name, name);
+  r.SetCoord(Coord::X, 1);
+  r.SetCoord(Coord::Y, 2);
+  r.SetCoord(Coord::X2, 1);
+  r.SetCoord(Coord::Y2, 2);
+  for (const auto& [key, value] : properties) r.AddProperty(key, value);
+  return r;
+}
+
+// Our columns of Point(name) in the spreadsheet form.
+std::string Fields(std::string_view name) {
+  return std::string(name) + ";;1,00000;2,00000;;;;;Dynamic POI;;;1,00000;2,00000";
+}
+
+// Writes as the run does: End also after a failure, whose text goes to
+// error.
+std::string WriteAsTheRun(const std::vector<PoiRecord>& records, const FormatSettings& settings, RunNotes& notes,
+                          std::string& error) {
+  TempDir dir;
+  notes.Reset();
+  OutputFile out;
+  out.Create(dir / "out.csv");
+  auto writer = Table().makeWriter(out, settings, notes);
+  writer->Begin(settings);
+  error.clear();
+  try {
+    for (const PoiRecord& r : records) writer->Write(r, settings);
+  } catch (const PoiError& e) {
+    error = e.what();
+  }
+  writer->End(settings);
+  out.Close();
+  return test::ReadFile(dir / "out.csv");
+}
+
+TEST(TableProperties, TheHeaderNamesTheKeysOfTheFirstRecords) {
+  const std::vector<PoiRecord> records = {
+      Point("A", {{"Öffnungszeiten", "täglich"}, {"name:de", "A-de"}}),
+      Point("B"),
+      Point("C", {{"Телефон", "+7"}, {"Öffnungszeiten", "Mo; Di"}}),
+  };
+  RunNotes notes;
+  const std::string written = WriteTable(records, {}, notes);
+  EXPECT_TRUE(test::SameBytes(kOurHeader + ";Öffnungszeiten;name:de;Телефон\r\n" +
+                                  Fields("A") + ";täglich;A-de;\r\n" +
+                                  Fields("B") + ";;;\r\n" +
+                                  Fields("C") + ";\"Mo; Di\";;+7\r\n",
+                              written));
+  EXPECT_EQ(notes.warnings(), 0u);
+  const TableRead read = ReadTableBytes(written);
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(Describe(read.records),
+            (std::vector<std::string>{"A||1|2|||||Öffnungszeiten=täglich|name:de=A-de", "B||1|2||||",
+                                      "C||1|2|||||Öffnungszeiten=Mo; Di|Телефон=+7"}))
+      << "the values in the columns of their keys; empty cells are no values";
+}
+
+struct HeaderNames {
+  const char* edge;
+  FormatSettings settings;
+  std::vector<std::pair<std::string, std::string>> properties;
+  std::string header;  // in the file's encoding
+  std::string readBack;  // the record's properties as the table reads back
+};
+
+void PrintTo(const HeaderNames& h, std::ostream* os) { *os << h.edge; }
+
+const HeaderNames kHeaderNames[] = {
+    {"our names in any letter case, a key twice in a record, keys among themselves",
+     {},
+     {{"name", "a"}, {"STRASSE", "b"}, {"Name (2)", "c"}, {"x", "d"}, {"ref", "e"}, {"ref", "f"}, {"REF", "g"}},
+     kOurHeader + ";name (2);STRASSE (2);Name (2) (2);x;ref;ref (2);REF (3)",
+     "name (2)=a|STRASSE (2)=b|Name (2) (2)=c|x=d|ref=e|ref (2)=f|REF (3)=g"},
+    {"metres: X is ours, Längengrad is not",
+     {.outputCoordForm = CoordForm::Mercator},
+     {{"x", "d"}, {"Längengrad", "e"}},
+     "\xEF\xBB\xBFName;Bemerkung;X;Y;PLZ;Ort;Straße;Hausnummer;Header;Feld 7;Feld 9;X2;Y2;x (2);Längengrad",
+     "x (2)=d|Längengrad=e"},
+    {"Windows-1252: names that become the same",
+     {.unmappable = Unmappable::Replace, .encoding = TextEncoding::Cp1252},
+     {{"Тел", "a"}, {"Рес", "b"}, {"Straße", "c"}},
+     "Name;Bemerkung;L\xE4ngengrad;Breitengrad;PLZ;Ort;Stra\xDF" "e;Hausnummer;Header;Feld 7;Feld 9;X2;Y2;???;??? (2);"
+     "Stra\xDF" "e (2)",
+     "???" "=a|??? (2)=b|Straße (2)=c"},
+};
+
+class TableHeaderNames : public ::testing::TestWithParam<HeaderNames> {};
+
+// No two names of the header are equal in any letter case: spreadsheets,
+// GDAL and our reader look columns up that way.
+TEST_P(TableHeaderNames, DifferInAnyLetterCase) {
+  const HeaderNames& h = GetParam();
+  const std::string written = WriteTable({Point("A", h.properties)}, h.settings);
+  EXPECT_TRUE(test::SameBytes(h.header, written.substr(0, written.find("\r\n"))));
+  FormatSettings readBack;
+  readBack.encoding = h.settings.encoding;
+  const TableRead read = ReadTableBytes(written, readBack);
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.records.size(), 1u);
+  EXPECT_EQ(Describe(read.records[0]), "A||1|2|||||" + h.readBack);
+  EXPECT_EQ(read.warnings, std::vector<std::string>{}) << "the reader has nothing to rename";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableHeaderNames, ::testing::ValuesIn(kHeaderNames),
+                         [](const auto& info) { return test::NameOf(info.param.edge); });
+
+TEST(TableProperties, ValuesAreTextAsTheyAre) {
+  PoiRecord r = Point("A");
+  r.AddProperty("ele", "123.5", PropertyKind::Json);
+  r.AddProperty("refs", "[1,2]", PropertyKind::Json);
+  r.AddProperty("Notiz", "a\x01" "b");
+  RecordingSink sink;
+  RunNotes notes;
+  notes.SetSink(&sink);
+  const std::string written = WriteTable({r}, {.tableDelimiter = ','}, notes);
+  EXPECT_TRUE(test::SameBytes(
+      "\xEF\xBB\xBFName,Bemerkung,Längengrad,Breitengrad,PLZ,Ort,Straße,Hausnummer,Header,Feld 7,Feld 9,X2,Y2,ele,"
+      "refs,Notiz\r\nA,,1.00000,2.00000,,,,,Dynamic POI,,,1.00000,2.00000,123.5,\"[1,2]\",a\x01" "b\r\n",
+      written))
+      << "a JSON value as its JSON text, quoted like any text";
+  EXPECT_EQ(sink.texts, std::vector<std::string>{
+                            "Eigenschaft 'Notiz' enthält das Steuerzeichen 0x01; es wird unverändert geschrieben"});
+  EXPECT_NE(WriteTable({r}, {}).find(";2,00000;123.5;[1,2];a\x01" "b\r\n"), std::string::npos)
+      << "no decimal comma in a value, and nothing to quote";
+}
+
+TEST(TableProperties, Windows1252FollowsUnmappable) {
+  const PoiRecord r = Point("A", {{"Öffnungszeiten", "täglich"}, {"Телефон", "+7 \xE2\x98\x8E"}});
+  RunNotes notes;
+  EXPECT_TRUE(test::SameBytes(
+      "Name;Bemerkung;L\xE4ngengrad;Breitengrad;PLZ;Ort;Stra\xDF" "e;Hausnummer;Header;Feld 7;Feld 9;X2;Y2;"
+      "\xD6" "ffnungszeiten;???????\r\nA;;1,00000;2,00000;;;;;Dynamic POI;;;1,00000;2,00000;t\xE4glich;+7 ?\r\n",
+      WriteTable({r}, {.unmappable = Unmappable::Replace, .encoding = TextEncoding::Cp1252}, notes)));
+  EXPECT_EQ(notes.replaced(), 8u) << "seven letters of the name, one of the value";
+  struct Case {
+    PoiRecord record;
+    const char* error;
+  } cases[] = {
+      {r, "Zeichen U+0422 im Feld Телефон hat keine Entsprechung in Windows-1252"},
+      {Point("A", {{"Öffnungszeiten", "\xE2\x98\x8E"}}),
+       "Zeichen U+260E im Feld Öffnungszeiten hat keine Entsprechung in Windows-1252"},
+  };
+  for (const Case& c : cases) {
+    try {
+      WriteTable({c.record}, {.encoding = TextEncoding::Cp1252}, notes);
+      ADD_FAILURE() << "no error: " << c.error;
+    } catch (const EncodingError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+  }
+}
+
+TEST(TableProperties, AKeyAfterTheKeptRecordsHasNoColumn) {
+  std::vector<PoiRecord> records;
+  for (std::size_t i = 1; i <= kTableHeldRecords; ++i) records.push_back(Point("P" + std::to_string(i)));
+  records.back().AddProperty("a", "last kept");
+  records.push_back(Point("late", {{"fee", "5"}, {"a", "x"}}));
+  records.push_back(Point("later", {{"a", "y"}, {"a", "z"}, {"fee", "6"}}));
+  const std::string late = "Eigenschaft 'fee' erst in Datensatz " + std::to_string(kTableHeldRecords + 1) +
+                           "; die Kopfzeile hat keine Spalte dafür";
+
+  RecordingSink sink;
+  RunNotes notes;
+  notes.SetSink(&sink);
+  const std::string written = WriteTable(records, {}, notes);
+  EXPECT_EQ(sink.texts, std::vector<std::string>{late}) << "warned once";
+  EXPECT_EQ(notes.warnings(Warning::LateColumn), 3u) << "fee twice, a second a once";
+  EXPECT_EQ(written.substr(0, written.find("\r\n")), kOurHeader + ";a");
+  const TableRead read = ReadTableBytes(written);
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.records.size(), records.size());
+  EXPECT_EQ(Describe(read.records[kTableHeldRecords - 2]), "P999||1|2||||");
+  EXPECT_EQ(Describe(read.records[kTableHeldRecords - 1]), "P1000||1|2|||||a=last kept");
+  EXPECT_EQ(Describe(read.records[kTableHeldRecords]), "late||1|2|||||a=x");
+  EXPECT_EQ(Describe(read.records[kTableHeldRecords + 1]), "later||1|2|||||a=y");
+
+  // --strict ends the run there, with every kept row and header written.
+  notes.SetStrict(true);
+  std::string error;
+  const std::string strict = WriteAsTheRun(records, {}, notes, error);
+  EXPECT_EQ(error, late);
+  const std::vector<PoiRecord> kept(records.begin(), records.begin() + kTableHeldRecords);
+  EXPECT_TRUE(test::SameBytes(WriteTable(kept, {}), strict));
+}
+
+TEST(TableProperties, TheKeptRecordsAreBoundedInBytes) {
+  std::vector<PoiRecord> records;
+  for (int i = 1; i <= 5; ++i) {
+    records.push_back(Point("P"));
+    records.back().AssignText(TextField::Remark, std::string(kTableHeldBytes / 4, 'r'));
+  }
+  records[3].AddProperty("kept", "4");
+  records[4].AddProperty("late", "5");
+  RecordingSink sink;
+  RunNotes notes;
+  notes.SetSink(&sink);
+  const std::string written = WriteTable(records, {}, notes);
+  EXPECT_EQ(sink.texts,
+            std::vector<std::string>{"Eigenschaft 'late' erst in Datensatz 5; die Kopfzeile hat keine Spalte dafür"});
+  EXPECT_EQ(written.substr(0, written.find("\r\n")), kOurHeader + ";kept");
+}
+
+// The run calls End after a failure: the rows kept back before it are
+// written, with a header of their columns alone.
+TEST(TableProperties, AFailureHalfwayLeavesTheKeptRows) {
+  const std::vector<PoiRecord> before = {Point("A", {{"Öffnungszeiten", "täglich"}}), Point("B", {{"name:de", "B"}}),
+                                         Point("C")};
+  struct Case {
+    const char* edge;
+    PoiRecord bad;
+    bool strict;
+    const char* error;
+  } cases[] = {
+      {"a new key that Windows-1252 lacks", Point("F", {{"Телефон", "1"}}), false,
+       "Zeichen U+0422 im Feld Телефон hat keine Entsprechung in Windows-1252"},
+      {"a value that Windows-1252 lacks, after a new key", Point("F", {{"neu", "x"}, {"Öffnungszeiten", "\xE2\x98\x8E"}}),
+       false, "Zeichen U+260E im Feld Öffnungszeiten hat keine Entsprechung in Windows-1252"},
+      {"a control character under --strict", Point("F", {{"neu", "x"}, {"name:de", "a\x01"}, {"neu2", "y"}}), true,
+       "Eigenschaft 'name:de' enthält das Steuerzeichen 0x01; es wird unverändert geschrieben"},
+  };
+  const FormatSettings settings{.encoding = TextEncoding::Cp1252};
+  const std::string expected = WriteTable(before, settings);
+  for (const Case& c : cases) {
+    std::vector<PoiRecord> records = before;
+    records.push_back(c.bad);
+    records.push_back(Point("D", {{"nie", "z"}}));
+    RunNotes notes;
+    notes.SetStrict(c.strict);
+    std::string error;
+    const std::string written = WriteAsTheRun(records, settings, notes, error);
+    EXPECT_EQ(error, c.error) << c.edge;
+    EXPECT_TRUE(test::SameBytes(expected, written)) << c.edge;
+  }
+}
+
+// --from table --to table, twice: the properties come back in their
+// columns, and the second table is the first.
+TEST(TableProperties, TableToTableKeepsThem) {
+  TempDir dir;
+  test::FakeHost host;
+  host.settings.inputFormat = FormatNamed("table");
+  host.settings.outputFormat = FormatNamed("table");
+  host.settings.inputPath = TablePath("properties-unicode.csv");
+  host.settings.outputPath = dir / "once.csv";
+  host.run.Start();
+  host.settings.inputPath = dir / "once.csv";
+  host.settings.outputPath = dir / "twice.csv";
+  host.run.Start();
+  EXPECT_EQ(host.run.notes().warnings(), 0u);
+
+  const std::string once = test::ReadFile(dir / "once.csv");
+  EXPECT_EQ(once.substr(0, once.find("\r\n")), kOurHeader + ";Öffnungszeiten;name:de;Телефон");
+  EXPECT_TRUE(test::SameBytes(once, test::ReadFile(dir / "twice.csv")));
+  const TableRead original = ReadTable(TablePath("properties-unicode.csv"), {});
+  const TableRead back = ReadTable(dir / "twice.csv", {});
+  ASSERT_EQ(back.error, "");
+  EXPECT_EQ(Describe(back.records), Describe(original.records));
+}
 
 }  // namespace
 }  // namespace poi

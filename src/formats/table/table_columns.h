@@ -1,6 +1,7 @@
 #pragma once
 // The columns of a table: which field of the record each one holds, the
 // names a header row may give them, and the names our writer gives them.
+// A column that names no field holds a property of that name.
 
 #include <cstdint>
 #include <span>
@@ -12,7 +13,9 @@
 namespace poi {
 
 struct TableColumn {
-  enum class Kind : std::uint8_t { Ignored, Text, Number };
+  // Ignored: a name that no field has; a reader makes such a column a
+  // Property, whose key it keeps itself.
+  enum class Kind : std::uint8_t { Ignored, Text, Number, Property };
   Kind kind = Kind::Ignored;
   TextField text = TextField::Name;
   Coord coord = Coord::X;

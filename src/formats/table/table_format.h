@@ -6,11 +6,14 @@
 // Reading takes the separator from the first line and the encoding from
 // the first 64 KiB unless they are given, knows German and English column
 // names in any order, reads decimal commas and degrees with minutes and
-// seconds, and skips empty lines. Writing gives a header row with German
-// names, every field of the record, ';' and decimal commas, UTF-8 with a
-// byte order mark and CR LF line ends: what a spreadsheet opens right, and
-// what this reader reads back as the same records.
+// seconds, and skips empty lines. Every other column holds a property of
+// the records under its name. Writing gives a header row with German
+// names, every field of the record and a column for each property key of
+// the first records, ';' and decimal commas, UTF-8 with a byte order mark
+// and CR LF line ends: what a spreadsheet opens right, and what this
+// reader reads back as the same records.
 
+#include <cstddef>
 #include <memory>
 
 #include "formats/format_settings.h"
@@ -23,6 +26,12 @@ namespace poi {
 
 // --delimiter, --precision and --lenient.
 std::span<const FormatOption> TableOptions();
+
+// The writer keeps back the first records, up to this many or this many
+// bytes of their rows, to name the columns of their property keys in the
+// header; a key that first shows up after them gets no column.
+inline constexpr std::size_t kTableHeldRecords = 1000;
+inline constexpr std::size_t kTableHeldBytes = std::size_t{4} << 20;
 
 std::unique_ptr<RecordReader> MakeTableReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeTableWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);
