@@ -40,7 +40,7 @@ def run_once(argv, ctx, stdout_path=None, env=None, stderr_path=os.devnull):
             out.close()
         err.close()
     with open(report) as f:
-        seconds, peak, status = f.read().split()
+        seconds, peak, status = f.read().split()[:3]
     return float(seconds), int(peak), int(status)
 
 

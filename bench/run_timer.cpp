@@ -4,8 +4,10 @@
 //
 // REPORT gets one line: the wall time in seconds, from just before the
 // command is started to the end of the wait; the child's peak resident set in KiB (ru_maxrss,
-// the figure GNU time prints as %M); and its exit status, 128 + the signal
-// number when a signal ended it. The timer's exit status is the child's.
+// the figure GNU time prints as %M); its exit status, 128 + the signal
+// number when a signal ended it; and its CPU time in seconds, user and
+// system, which other work on a busy machine disturbs less than the wall
+// time. The timer's exit status is the child's.
 // Being a small program, it keeps the cost of starting the command low and
 // lends the child hardly any memory of its own, unlike a start from Python,
 // whose pages would count in the child's peak.
@@ -46,7 +48,9 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &end);
   double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::fprintf(report, "%.9f %ld %d\n", seconds, usage.ru_maxrss, code);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::fprintf(report, "%.9f %ld %d %.6f\n", seconds, usage.ru_maxrss, code, cpu);
   std::fclose(report);
   return code;
 }

@@ -58,6 +58,10 @@ void CliHost::ShowRecord(const PoiRecord& record) {
     std::string value = f.isText ? record.text(f.text) : record.CoordText(f.coord);
     out_ << "  " << f.label << ": " << std::string(12 - std::string(f.label).size(), ' ') << value << '\n';
   }
+  for (std::size_t i = 0; i < record.propertyCount(); ++i) {
+    const Property p = record.property(i);
+    out_ << "  " << (i == 0 ? "Eigenschaften:" : "              ") << ' ' << p.key << " = " << p.value << '\n';
+  }
   out_ << '\n';
 }
 
