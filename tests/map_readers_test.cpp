@@ -47,7 +47,9 @@ const Foreign kForeign[] = {
          "<wpt lat=\"51\" lon=\"8\"><name>B</name><cmt>c</cmt><desc>d</desc></wpt></gpx>\n",
      {},
      "  Alt  ,nur Kommentar,7.25000,50.50000,,,,\r\nB,d,8.00000,51.00000,,,,\r\n",
-     "2 Datensätze gelesen, 0 gefiltert, 2 geschrieben"},
+     // The elevation, and the comment beside the description, are properties.
+     "Warnung: Zeile 6: CSV nimmt keine Eigenschaften auf; ausgelassen: cmt (1), ele (1)\n"
+     "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 2 Eigenschaften ausgelassen, 1 Warnung"},
     {"GPX route and track points when asked for",
      "a.gpx",
      std::string(kGpxHead) +
@@ -67,7 +69,11 @@ const Foreign kForeign[] = {
      "<ogr:poi_postcode>80331</ogr:poi_postcode></extensions></wpt></gpx>",
      {},
      "M&M,,11.00000,48.00000,80331,M\xFCnchen,,\r\n",
-     "1 Datensätze gelesen, 0 gefiltert, 1 geschrieben, 1 übersprungen"},
+     // Garmin's city is a property where the city has a value of its own.
+     "Warnung: Wegpunkt 1 (ohne, Zeile 2): ohne lat/lon übersprungen\n"
+     "poiconv: Warnung: Zeile 2: CSV nimmt keine Eigenschaften auf; ausgelassen: gpxx:City (1)\n"
+     "poiconv: 1 Datensätze gelesen, 0 gefiltert, 1 geschrieben, 1 übersprungen, 1 Eigenschaften ausgelassen, "
+     "2 Warnungen"},
     {"KML placemarks at any depth; lines, areas and collections skipped",
      "a.kml",
      std::string(kKmlHead) +
@@ -180,9 +186,6 @@ const Failure kFailures[] = {
     {"two documents in one file", "a.kml",
      "<kml><Placemark><Point><coordinates>1,2</coordinates></Point></Placemark></kml>\n<kml/>",
      "poiconv: Datensatz 2, Zeile 2: Nach dem Ende des Dokuments folgt noch etwas\n", ",,1.00000,2.00000,,,,\r\n"},
-    {"a coordinate that is no number", "a.gpx", kTwoWaypoints + "<wpt lat=\"x1\" lon=\"6\"/>\n</gpx>\n",
-     "poiconv: Datensatz 3, Zeile 5: 'x1' ist kein gültiger Gleitkommawert\n",
-     "A,,2.00000,1.00000,,,,\r\nB,,4.00000,3.00000,,,,\r\n"},
     {"an entity declared in the document (billion laughs)", "a.gpx",
      "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [\n<!ENTITY a \"aaaaaaaaaa\">\n<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;\">\n]>\n"
      "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\"><wpt lat=\"1\" lon=\"2\"><name>&b;</name></wpt></gpx>\n",

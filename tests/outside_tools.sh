@@ -36,6 +36,26 @@ for input in pois awkward; do
     fail "KML schema on $input: $(cat "$work/err")"
 done
 
+# GPX with properties: GPX's own elements where the schema takes their
+# values, the rest in our namespace. The input holds values that the schema
+# refuses in GPX's elements; the output must not.
+if xmllint --nonet --noout --schema "$schemas/gpx/gpx11.xsd" "$data/gpx/properties.gpx" 2>/dev/null; then
+  fail "gpx/properties.gpx is valid, so it shows nothing"
+fi
+"$poiconv" "$data/gpx/properties.gpx" "$work/properties.gpx" || fail "poiconv gpx/properties.gpx to GPX"
+xmllint --nonet --noout --schema "$schemas/gpx/gpx11.xsd" "$work/properties.gpx" 2>"$work/err" ||
+  fail "GPX schema on properties: $(cat "$work/err")"
+out=$(cat "$work/properties.gpx")
+for want in '<ele>53.5</ele><time>2024-05-01T12:30:00Z</time><name>Dom</name><cmt>Hohe Domkirche</cmt>' \
+  '<poi:property key="name:de">Kölner Dom</poi:property>' '<poi:property key="time">gestern</poi:property>'; do
+  holds "properties GPX" "$out" "$want"
+done
+out=$(gpsbabel -i gpx -f "$work/properties.gpx" -o unicsv -F - 2>&1)
+for want in '1,50.941330,6.958030,"Dom",' '"Kathedrale"' '2,48.398410,9.992500,"Münster, Ulm",' \
+  '"höchster Kirchturm"'; do
+  holds "gpsbabel properties GPX" "$out" "$want"
+done
+
 # GDAL: name, remark, position and our fields in every format.
 out=$(ogrinfo -ro -al "$work/pois.gpx" 2>&1)
 for want in "name (String) = Dom" "desc (String) = Kathedrale" "poi_street (String) = Domkloster" \

@@ -1,7 +1,10 @@
 #pragma once
 // GPX 1.1: each POI a waypoint (<wpt>) with name, comment and description,
-// and the rest of the record in flat elements of our namespace inside
-// <extensions>. Route and track points are read when asked for.
+// the record's properties in GPX's own elements where the schema has one
+// for them (ele, time, link, sym, ...), and the rest of the record in flat
+// elements of our namespace inside <extensions>. Reading keeps GPX's own
+// elements and the leaves of other programs' extensions as properties.
+// Route and track points are read when asked for.
 
 #include <memory>
 

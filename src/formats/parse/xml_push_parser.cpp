@@ -108,16 +108,18 @@ void XmlPushParser::Stop(std::exception_ptr failure) {
 
 // C code lies between the parser and these callbacks: nothing may be thrown
 // through it. A failure is kept and the parser stopped.
-void XmlPushParser::OnStart(void* self, const xmlChar* local, const xmlChar*, const xmlChar* uri, int,
+void XmlPushParser::OnStart(void* self, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int,
                             const xmlChar**, int nbAttributes, int, const xmlChar** attributes) {
   auto* p = static_cast<XmlPushParser*>(self);
   p->depth_ = p->depth_ < 0 ? 1 : p->depth_ + 1;
   if (p->failure_) return;
+  p->prefix_ = View(prefix);
   try {
     p->handler_.StartElement(View(local), View(uri), XmlAttributes(attributes, nbAttributes));
   } catch (...) {
     p->Stop(std::current_exception());
   }
+  p->prefix_ = {};
 }
 
 void XmlPushParser::OnEnd(void* self, const xmlChar* local, const xmlChar*, const xmlChar* uri) {
@@ -150,6 +152,10 @@ void XmlPushParser::OnError(void* self, void* error) {
   auto* p = static_cast<XmlPushParser*>(self);
   const auto* e = static_cast<const xmlError*>(error);
   if (e->level < XML_ERR_ERROR || p->failure_) return;
+  // A name with two colons ("ogr:name:de", as GDAL writes a field
+  // "name:de") breaks only the rules of namespaces; the parser goes on
+  // with the whole name after the prefix as the local name.
+  if (e->domain == XML_FROM_NAMESPACE && e->code == XML_NS_ERR_QNAME) return;
   if (e->line > 0) p->failureLine_ = static_cast<std::uint64_t>(e->line);
   p->Stop(std::make_exception_ptr(PoiError(GermanText(*e, p->depth_))));
 }

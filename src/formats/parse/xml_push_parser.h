@@ -49,6 +49,9 @@ class XmlPushParser {
   void Finish();
   // The line the parser has reached, or where it failed.
   std::uint64_t Line() const;
+  // The namespace prefix of the element whose StartElement runs, as the
+  // file writes it ("gpxx"); empty for none. Valid only during that call.
+  std::string_view ElementPrefix() const { return prefix_; }
 
  private:
   static void OnStart(void* self, const unsigned char* local, const unsigned char* prefix, const unsigned char* uri,
@@ -68,6 +71,7 @@ class XmlPushParser {
   std::uint64_t failureLine_ = 0;
   // Elements open; -1 until the first one starts.
   int depth_ = -1;
+  std::string_view prefix_;
 };
 
 // A handler that keeps count of the depth of elements and collects the
