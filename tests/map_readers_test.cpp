@@ -30,7 +30,8 @@ struct Foreign {
   std::string file;  // name, with its ending
   std::string content;
   std::vector<std::string> options;
-  // The records as our CSV, and the summary line.
+  // The records as our CSV, and what is said on stderr after "poiconv: ":
+  // the summary line, after the warnings where there are any.
   std::string csv;
   std::string summary;
 };
@@ -74,7 +75,7 @@ const Foreign kForeign[] = {
      "poiconv: Warnung: Zeile 2: CSV nimmt keine Eigenschaften auf; ausgelassen: gpxx:City (1)\n"
      "poiconv: 1 Datensätze gelesen, 0 gefiltert, 1 geschrieben, 1 übersprungen, 1 Eigenschaften ausgelassen, "
      "2 Warnungen"},
-    {"KML placemarks at any depth; lines, areas and collections skipped",
+    {"KML placemarks at any depth; points of collections taken, lines and areas skipped",
      "a.kml",
      std::string(kKmlHead) +
          "<Folder><Folder><Placemark><name>Tief</name><description><![CDATA[<b>fett</b>]]></description>"
@@ -92,8 +93,14 @@ const Foreign kForeign[] = {
          "<Point><coordinates>8,51</coordinates></Point></Placemark>\n"
          "</Document></kml>\n",
      {},
-     "Tief,<b>fett</b>,7.50000,50.25000,,,,\r\nGDAL,,8.00000,51.00000,,Bonn,Weg,\r\n",
-     "2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 übersprungen"},
+     "Tief,<b>fett</b>,7.50000,50.25000,,,,\r\nMehr,,1.00000,2.00000,,,,\r\nGDAL,,8.00000,51.00000,,Bonn,Weg,\r\n",
+     "Warnung: Placemark 2 (Linie, Zeile 6): LineString übersprungen; --areas nimmt Linien und Flächen als Punkt\n"
+     "poiconv: Warnung: Placemark 3 (Fläche, Zeile 7): Polygon übersprungen; --areas nimmt Linien und Flächen als "
+     "Punkt\n"
+     "poiconv: Warnung: Placemark 5 (Nichts, Zeile 9): ohne Geometrie übersprungen\n"
+     "poiconv: Warnung: Zeile 10: CSV nimmt keine Eigenschaften auf; ausgelassen: other (1)\n"
+     "poiconv: 3 Datensätze gelesen, 0 gefiltert, 3 geschrieben, 3 übersprungen, 1 Eigenschaften ausgelassen, "
+     "4 Warnungen"},
     {"GeoJSON: keys in any order, numbers as text, nulls, foreign members, other geometries skipped",
      "a.geojson",
      "{\"features\":[\n"

@@ -63,6 +63,23 @@ for want in "name (String) = Dom" "desc (String) = Kathedrale" "poi_street (Stri
 out=$(ogrinfo -ro -al "$work/pois.kml" 2>&1)
 for want in "Name (String) = Dom" "description (String) = Kathedrale" "addr_street (String) = Domkloster" \
   "POINT (6.95803 50.94133)"; do holds "ogrinfo KML" "$out" "$want"; done
+# KML with properties: GDAL's SimpleData read, our Data valid under the
+# schema and shown by GDAL as fields (its KML driver makes ':' and other
+# characters '_').
+ogr2ogr -f KML "$work/gdal-props.kml" "$data/kml/gdal-pois.geojson" 2>"$work/err" ||
+  fail "ogr2ogr KML: $(cat "$work/err")"
+for input in "$work/gdal-props.kml" "$data/kml/gdal-pois.kml"; do
+  "$poiconv" "$input" "$work/props.kml" || fail "poiconv $input to KML"
+  xmllint --nonet --noout --schema "$schemas/kml/ogckml22.xsd" "$work/props.kml" 2>"$work/err" ||
+    fail "KML schema with properties: $(cat "$work/err")"
+  out=$(ogrinfo -ro -al "$work/props.kml" 2>&1)
+  for want in "Name (String) = Dom" "addr_street (String) = Domkloster" "addr_housenumber (String) = 4" \
+    "addr_postcode (String) = 50667" "addr_city (String) = Köln" "Telefon (String) = 0221 17940200" \
+    "name_de (String) = Kölner Dom" "_id (String) = way/4532022" "Feld_7 (String) = sieben" \
+    "addr_city (String) = Αθήνα" "name_de (String) = Syntagma-Platz"; do
+    holds "ogrinfo KML with properties from $(basename "$input")" "$out" "$want"
+  done
+done
 for ending in geojson geojsons; do
   out=$(ogrinfo -ro -al "$work/awkward.$ending" 2>&1)
   for want in "name (String) = Dom" "description (String) = Kathedrale" "addr:street (String) = Domkloster" \

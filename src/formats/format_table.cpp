@@ -69,7 +69,7 @@ std::span<const FileFormat> Formats() {
                  .makeWriter = MakeGpxWriter,
                  .options = GpxOptions()},
       FileFormat{.key = "kml",
-                 .description = "KML 2.2, Placemarks mit Punkt",
+                 .description = "KML 2.2, Placemarks mit Punkten (mit --areas auch Linien und Fl\xC3\xA4" "chen)",
                  .endings = kKmlEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,

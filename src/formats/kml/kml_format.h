@@ -1,7 +1,9 @@
 #pragma once
 // KML 2.2: each POI a Placemark with a Point, its name and description,
-// a readable address, and every field as ExtendedData. Placemarks are read
-// at any depth of Documents and Folders; other geometries are skipped.
+// a readable address, and every field and property as ExtendedData.
+// Placemarks are read at any depth of Documents and Folders: a Point or the
+// points of a MultiGeometry each give a POI; lines and areas give one with
+// --areas and are otherwise skipped, each with a warning that names it.
 
 #include <memory>
 
