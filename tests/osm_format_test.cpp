@@ -1,9 +1,11 @@
 // OpenStreetMap in and out: which objects become POIs, how their tags fill
 // the record, areas as a point inside, texts beyond Windows-1252, damaged
-// files, and the round trip of every byte through .osm and .osm.pbf.
+// files, the round trip of every byte through .osm and .osm.pbf, and of
+// every tag, as a property of the record, from OSM to OSM.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -14,9 +16,11 @@
 #include "cli_in_process.h"
 #include "formats/dat/dat_format.h"
 #include "formats/osm/osm_coordinate.h"
+#include "formats/osm/osm_format.h"
 #include "formats/osm/osm_tag_filter.h"
 #include "formats/run_notes.h"
 #include "geo/area_point.h"
+#include "io/input_file.h"
 #include "io/output_file.h"
 #include "poi/errors.h"
 #include "poi/poi_record.h"
@@ -350,11 +354,17 @@ TEST_F(Osm, UnmappableCharactersFollowThePolicy) {
     const char* csv;
     const char* err;
   } cases[] = {
-      {"error", 1, "", "poiconv: Datensatz 1, Zeile 3: Zeichen U+0144 im Feld Name hat keine Entsprechung in Windows-1252\n"},
+      {"error", 1, "",
+       "poiconv: Warnung: Zeile 3: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (1)\n"
+       "poiconv: Datensatz 1, Zeile 3: Zeichen U+0144 im Feld Name hat keine Entsprechung in Windows-1252\n"},
       {"replace", 0, "Gda?sk,,1.00000,2.00000,,,,\r\n?\xF3" "d? ?,,1.00000,2.00000,,,,\r\n",
-       "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 Zeichen ersetzt\n"},
+       "poiconv: Warnung: Zeile 4: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (2)\n"
+       "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 Zeichen ersetzt, 2 Eigenschaften ausgelassen, "
+       "1 Warnung\n"},
       {"translit", 0, "Gdansk,,1.00000,2.00000,,,,\r\nL\xF3" "dz ?,,1.00000,2.00000,,,,\r\n",
-       "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 Zeichen ersetzt\n"},
+       "poiconv: Warnung: Zeile 4: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (2)\n"
+       "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 Zeichen ersetzt, 2 Eigenschaften ausgelassen, "
+       "1 Warnung\n"},
   };
   for (const Case& c : cases) {
     const CliResult r = Convert({"--progress", "--unmappable", c.policy, "in.osm", "out.csv"});
@@ -374,7 +384,9 @@ TEST_F(Osm, BadXmlEndsTheRunAfterThePoisBeforeIt) {
   const CliResult r = Convert({"in.osm", "out.csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Names(ReadFile(dir / "out.csv")), (std::vector<std::string>{"N1", "N2", "N3"}));
-  EXPECT_EQ(r.err, "poiconv: Datensatz 4, Zeile 6: Fehlerhaftes XML (attributes construct error) nach n3\n");
+  EXPECT_EQ(r.err,
+            "poiconv: Warnung: Zeile 6: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (3)\n"
+            "poiconv: Datensatz 4, Zeile 6: Fehlerhaftes XML (attributes construct error) nach n3\n");
 }
 
 TEST_F(Osm, CutPbfEndsTheRunAfterThePoisBeforeIt) {
@@ -393,8 +405,10 @@ TEST_F(Osm, CutPbfEndsTheRunAfterThePoisBeforeIt) {
   ASSERT_GT(names.size(), 0u);
   ASSERT_LT(names.size(), std::size_t{kNodes});
   for (std::size_t i = 0; i < names.size(); ++i) ASSERT_EQ(names[i], std::to_string(i + 1));
-  const std::string expected = "poiconv: Datensatz " + std::to_string(names.size() + 1) +
-                               ": Fehlerhafte OSM-PBF-Datei nach n" + std::to_string(names.size()) + " (";
+  const std::string expected = "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (" +
+                               std::to_string(names.size()) + ")\npoiconv: Datensatz " +
+                               std::to_string(names.size() + 1) + ": Fehlerhafte OSM-PBF-Datei nach n" +
+                               std::to_string(names.size()) + " (";
   EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
 }
 
@@ -509,6 +523,10 @@ std::vector<PoiRecord> AwkwardRecords() {
   zero.SetCoord(Coord::Y2, -0.0);
   records.push_back(zero);
   records.push_back(Record(std::string(300, '\xE4'), 0.1, 0.2));
+  // Looks like the remark the reader makes from a tag, but no tag says so.
+  PoiRecord kind = Record("Tankstelle", 7, 50);
+  kind.SetText(TextField::Remark, "amenity=fuel");
+  records.push_back(kind);
   return records;
 }
 
@@ -549,6 +567,7 @@ TEST_F(Osm, OurFilesAreMarkedAndNumbered) {
   EXPECT_NE(xml.find("<tag k=\"poi:remark_esc\" v=\"%01%02%1F Steuerzeichen%09%0D%0A%25 und Prozent\"/>"),
             std::string::npos);
   EXPECT_NE(xml.find("<tag k=\"addr:city\" v=\"K\xC3\xB6ln\"/>"), std::string::npos);
+  EXPECT_NE(xml.find("<tag k=\"description\" v=\"amenity=fuel\"/>"), std::string::npos);
 }
 
 TEST_F(Osm, PositionsOutsideTheGlobeAreRefused) {
@@ -594,6 +613,365 @@ TEST_F(Osm, MercatorRoundTrip) {
   ASSERT_EQ(Convert({"--input-coords", "mercator", "in.dat", "m.osm"}).status, 0);
   ASSERT_EQ(Convert({"m.osm", "deg.csv"}).status, 0);
   EXPECT_EQ(Lines(ReadFile(dir / "deg.csv")).at(0), "Mitte, ,11.52029,48.18600, , , , ");
+}
+
+// ---- Every tag through ---------------------------------------------------
+
+using TagList = std::vector<std::pair<std::string, std::string>>;
+
+struct OsmObject {
+  std::string type;  // "node", "way", "relation"
+  std::string id;
+  TagList tags;
+};
+
+// An attribute value of OSM XML as libosmium and we write it, entities
+// decoded.
+std::string XmlValue(std::string_view text) {
+  static const std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''},
+      {"&#xA;", '\n'}, {"&#xD;", '\r'}, {"&#x9;", '\t'}};
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    bool found = false;
+    for (const auto& [entity, c] : kEntities) {
+      if (text.substr(i).starts_with(entity)) {
+        out += c;
+        i += entity.size();
+        found = true;
+        break;
+      }
+    }
+    if (!found) out += text[i++];
+  }
+  return out;
+}
+
+std::string Attribute(std::string_view element, std::string_view name) {
+  const std::size_t at = element.find(" " + std::string(name) + "=");
+  if (at == std::string_view::npos) return {};
+  const std::size_t open = at + name.size() + 2;
+  const std::size_t close = element.find(element[open], open + 1);
+  return XmlValue(element.substr(open + 1, close - open - 1));
+}
+
+// The nodes, ways and relations of an OSM XML file with their tags, in the
+// file's order; enough of XML for the files of these tests.
+std::vector<OsmObject> ObjectsOf(std::string_view xml) {
+  std::vector<OsmObject> objects;
+  for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+    const std::size_t end = xml.find('>', at);
+    const std::string_view element = xml.substr(at, end - at + 1);
+    for (std::string_view type : {"node", "way", "relation"}) {
+      if (element.starts_with("<" + std::string(type) + " ")) {
+        objects.push_back({std::string(type), Attribute(element, "id"), {}});
+      }
+    }
+    if (element.starts_with("<tag ")) {
+      objects.back().tags.emplace_back(Attribute(element, "k"), Attribute(element, "v"));
+    }
+  }
+  return objects;
+}
+
+std::string Value(const TagList& tags, std::string_view key) {
+  for (const auto& [k, v] : tags) {
+    if (k == key) return v;
+  }
+  return {};
+}
+
+// Tag lists compared as OSM compares them: their order means nothing, and
+// neither does the order of the objects.
+std::vector<TagList> Sorted(std::vector<TagList> lists) {
+  for (TagList& tags : lists) std::sort(tags.begin(), tags.end());
+  std::sort(lists.begin(), lists.end());
+  return lists;
+}
+
+std::vector<TagList> NodeTags(std::string_view xml) {
+  std::vector<TagList> lists;
+  for (const OsmObject& o : ObjectsOf(xml)) {
+    EXPECT_EQ(o.type, "node") << "we write nodes only";
+    lists.push_back(o.tags);
+  }
+  return lists;
+}
+
+// Written by hand, and the same as PBF written by osmium.
+const std::string kTagsFile = std::string(POI_TEST_DATA) + "/osm/tags.osm";
+const std::string kTagsPbf = std::string(POI_TEST_DATA) + "/osm/tags.osm.pbf";
+
+// The POIs of tags.osm as they must come out: every named node, and with
+// areas the closed way and the multipolygon, whose "type" names the
+// relation rather than the place. Way 101 is open: no area.
+std::vector<TagList> PoiTagsOfFixture(bool areas) {
+  std::vector<TagList> lists;
+  for (OsmObject& o : ObjectsOf(ReadFile(kTagsFile))) {
+    if (Value(o.tags, "name").empty() || (o.type != "node" && (!areas || o.id == "101"))) continue;
+    std::erase_if(o.tags, [&](const auto& tag) { return o.type == "relation" && tag.first == "type"; });
+    lists.push_back(o.tags);
+  }
+  return lists;
+}
+
+TEST_F(Osm, OsmToOsmKeepsEveryTag) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> runs;
+    bool areas;
+  } cases[] = {
+      {"XML", {{kTagsFile, "a.osm"}}, false},
+      {"PBF between", {{kTagsFile, "b.osm.pbf"}, {"b.osm.pbf", "b.osm"}}, false},
+      {"areas", {{"--areas", kTagsFile, "c.osm"}}, true},
+      {"areas, PBF between", {{"--osm-areas", kTagsFile, "d.osm.pbf"}, {"d.osm.pbf", "d.osm"}}, true},
+      {"PBF from osmium", {{kTagsPbf, "e.osm"}}, false},
+      {"areas from osmium's PBF", {{"--areas", kTagsPbf, "f.osm.pbf"}, {"f.osm.pbf", "f.osm"}}, true},
+  };
+  ASSERT_EQ(PoiTagsOfFixture(false).size(), 6u);
+  ASSERT_EQ(PoiTagsOfFixture(true).size(), 8u);
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& run : c.runs) {
+      const CliResult r = Convert(run);
+      ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+    }
+    const std::string xml = ReadFile(dir / c.runs.back().back());
+    EXPECT_EQ(Sorted(NodeTags(xml)), Sorted(PoiTagsOfFixture(c.areas))) << c.what << "\n" << xml;
+  }
+
+  // Name first and the address last, as before; the other tags between, in
+  // the file's order. amenity gave the remark, so no description.
+  const std::vector<OsmObject> written = ObjectsOf(ReadFile(dir / "a.osm"));
+  ASSERT_FALSE(written.empty());
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : written[0].tags) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"name", "amenity", "name:de", "name:el", "cuisine", "opening_hours",
+                                            "addr:country", "website", "addr:street", "addr:housenumber",
+                                            "addr:postcode", "addr:city"}));
+}
+
+// The records of an OSM file as our reader gives them.
+std::vector<PoiRecord> ReadOsm(const std::string& path, bool areas) {
+  InputFile in;
+  in.Open(path);
+  FormatSettings settings;
+  settings.areas = areas;
+  RunNotes notes;
+  auto reader = MakeOsmReader(in, settings, notes);
+  reader->Begin();
+  std::vector<PoiRecord> records;
+  for (PoiRecord record; (record.Clear(), reader->Read(record, settings));) records.push_back(record);
+  reader->End();
+  return records;
+}
+
+TagList PropertiesOf(const PoiRecord& record) {
+  TagList list;
+  for (std::size_t i = 0; i < record.propertyCount(); ++i) {
+    list.emplace_back(record.property(i).key, record.property(i).value);
+  }
+  return list;
+}
+
+TEST_F(Osm, EveryObjectHasItsIdFirst) {
+  // Our XML reader for nodes; libosmium's for PBF and for areas.
+  for (const std::string& file : {kTagsFile, kTagsPbf}) {
+    for (bool areas : {false, true}) {
+      std::vector<std::string> ids;
+      for (const PoiRecord& r : ReadOsm(file, areas)) {
+        ASSERT_GT(r.propertyCount(), 0u);
+        EXPECT_EQ(r.property(0).key, "@id");
+        ids.emplace_back(r.property(0).value);
+      }
+      std::vector<std::string> expected = {"node/1", "node/2", "node/3", "node/4", "node/5", "node/-7"};
+      if (areas) expected.insert(expected.end(), {"way/100", "relation/300"});
+      EXPECT_EQ(ids, expected) << file << (areas ? " areas" : " nodes");
+    }
+  }
+  // Read from PBF: the writer's numbers, not the original ids.
+  ASSERT_EQ(Convert({kTagsFile, "out.osm.pbf"}).status, 0);
+  const std::vector<PoiRecord> records = ReadOsm(dir / "out.osm.pbf", false);
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[5].FindProperty("@id"), "node/6");
+  EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const PoiRecord& r) { return r.FindProperty("@id"); }),
+            6);
+}
+
+TEST_F(Osm, OnlyOsmsOwnKeysFillFields) {
+  const std::vector<PoiRecord> records = ReadOsm(kTagsFile, false);
+  ASSERT_EQ(records.size(), 6u);
+  // note and postal_code are no remark and no post code here: OSM's keys
+  // mean what OSM says. The remark is a copy of its tag.
+  const PoiRecord& acropolis = records[1];
+  EXPECT_EQ(acropolis.text(TextField::Name), "Ακρόπολη");
+  EXPECT_EQ(acropolis.text(TextField::Remark), "tourism=attraction");
+  EXPECT_EQ(acropolis.text(TextField::PostCode), "");
+  EXPECT_EQ(PropertiesOf(acropolis), (TagList{{"@id", "node/2"},
+                                             {"historic", "archaeological_site"},
+                                             {"tourism", "attraction"},
+                                             {"name:en", "Acropolis"},
+                                             {"note", "mit \"Anführungszeichen\" & <Klammern> 'so'"},
+                                             {"postal_code", "105 58"}}));
+  const PoiRecord& cafe = records[0];
+  EXPECT_EQ(cafe.text(TextField::Street), "Тверская улица");
+  EXPECT_EQ(cafe.text(TextField::City), "Москва");
+  EXPECT_EQ(cafe.FindProperty("addr:street"), std::nullopt);
+  EXPECT_EQ(cafe.FindProperty("addr:country"), "RU");
+  EXPECT_EQ(records[2].text(TextField::Remark), "Fernsehturm");
+  EXPECT_EQ(records[2].FindProperty("description"), std::nullopt);
+  EXPECT_EQ(records[3].text(TextField::Remark), "shop=bakery");
+  EXPECT_EQ(records[3].FindProperty("shop"), "bakery");
+}
+
+TEST_F(Osm, ARemarkFromATagIsWrittenOnce) {
+  struct Case {
+    const char* what;
+    TagList in;
+    TagList out;  // sorted
+  } cases[] = {
+      {"the remark is the tag's copy", {{"name", "A"}, {"amenity", "fuel"}}, {{"amenity", "fuel"}, {"name", "A"}}},
+      {"the best-ranked tag gives the remark",
+       {{"name", "B"}, {"shop", "bakery"}, {"craft", "baker"}, {"amenity", "cafe"}},
+       {{"amenity", "cafe"}, {"craft", "baker"}, {"name", "B"}, {"shop", "bakery"}}},
+      // The reader would make "amenity=cafe": the description must stay.
+      {"a description like another tag",
+       {{"name", "C"}, {"description", "shop=bakery"}, {"amenity", "cafe"}, {"shop", "bakery"}},
+       {{"amenity", "cafe"}, {"description", "shop=bakery"}, {"name", "C"}, {"shop", "bakery"}}},
+      {"a description of its own",
+       {{"name", "D"}, {"description", "Eigener Text"}, {"amenity", "cafe"}},
+       {{"amenity", "cafe"}, {"description", "Eigener Text"}, {"name", "D"}}},
+      // Without it the reader would make "amenity=cafe".
+      {"an empty description",
+       {{"name", "F"}, {"description", ""}, {"amenity", "cafe"}},
+       {{"amenity", "cafe"}, {"description", ""}, {"name", "F"}}},
+      // The one loss, on purpose: a description that says no more than
+      // the tag beside it.
+      {"a description that repeats the tag",
+       {{"name", "E"}, {"description", "amenity=cafe"}, {"amenity", "cafe"}},
+       {{"amenity", "cafe"}, {"name", "E"}}},
+  };
+  std::string nodes;
+  for (std::size_t i = 0; i < std::size(cases); ++i) nodes += Node(static_cast<int>(i + 1), 1, 2, cases[i].in);
+  WriteFile(dir / "in.osm", OsmFile(nodes));
+  for (const char* mid : {"mid.osm", "mid.osm.pbf"}) {
+    ASSERT_EQ(Convert({"in.osm", mid}).status, 0);
+    ASSERT_EQ(Convert({mid, "back.osm"}).status, 0);
+    const std::vector<OsmObject> back = ObjectsOf(ReadFile(dir / "back.osm"));
+    ASSERT_EQ(back.size(), std::size(cases)) << mid;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      TagList tags = back[i].tags;
+      std::sort(tags.begin(), tags.end());
+      EXPECT_EQ(tags, cases[i].out) << mid << ": " << cases[i].what;
+    }
+    // And the records read the same as the input's.
+    ASSERT_EQ(Convert({"in.osm", "in.csv"}).status, 0);
+    ASSERT_EQ(Convert({mid, "mid.csv"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "mid.csv"), ReadFile(dir / "in.csv")) << mid;
+  }
+}
+
+// Records written by our OSM writer, with the run's notes.
+void WriteOsm(const std::string& path, const std::vector<PoiRecord>& records, RunNotes& notes) {
+  OutputFile out;
+  out.Create(path);
+  FormatSettings settings;
+  auto writer = MakeOsmWriter(out, settings, notes);
+  writer->Begin(settings);
+  try {
+    for (const PoiRecord& r : records) writer->Write(r, settings);
+  } catch (...) {
+    writer->End(settings);
+    out.Close();
+    throw;
+  }
+  writer->End(settings);
+  out.Close();
+}
+
+TEST_F(Osm, PropertiesBecomeTags) {
+  PoiRecord r = Record("Pizzeria", 1, 2);
+  r.AddProperty("@id", "way/77");
+  r.AddProperty("cuisine", "pizza");
+  r.AddProperty("name:zh", "比萨店");
+  r.AddProperty("rating", "[4,5]", PropertyKind::Json);
+  r.AddProperty("steuer\x01zeichen", "a\x02" "b\tc");
+  r.AddProperty("leer", "");
+  // Keys of the record's own fields: a property under one would read back
+  // as that field.
+  r.AddProperty("name", "Zweitname");
+  r.AddProperty("addr:city", "Anderswo");
+  r.AddProperty("poi:x", "5");
+  RunNotes notes;
+  WriteOsm(dir / "out.osm", {r}, notes);
+  const std::vector<OsmObject> objects = ObjectsOf(ReadFile(dir / "out.osm"));
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].id, "1") << "our own numbers";
+  EXPECT_EQ(objects[0].tags, (TagList{{"name", "Pizzeria"},
+                                      {"cuisine", "pizza"},
+                                      {"name:zh", "比萨店"},
+                                      {"rating", "[4,5]"},
+                                      {"steuer?zeichen", "a?b\tc"},
+                                      {"leer", ""}}));
+  EXPECT_EQ(notes.replaced(), 2u);
+  EXPECT_EQ(notes.warnings(Warning::DroppedProperties), 3u);
+
+  // The same under --strict: the first such property ends the run.
+  RunNotes strict;
+  strict.SetStrict(true);
+  try {
+    WriteOsm(dir / "strict.osm", {r}, strict);
+    ADD_FAILURE() << "no error";
+  } catch (const WarningError& e) {
+    EXPECT_STREQ(e.what(),
+                 "OSM: Eigenschaft 'name' nicht geschrieben: der Schlüssel gehört einem Feld des Datensatzes");
+  }
+}
+
+TEST_F(Osm, PropertiesUpTo1024BytesOfUtf8) {
+  struct Case {
+    std::string key, value;
+    const char* error;  // null: written
+  } cases[] = {
+      {"lang", std::string(1024, 'v'), nullptr},
+      {"lang", std::string(1023, 'v') + "\xC3\xA4",
+       "Eigenschaft 'lang' ist als UTF-8 1025 Bytes lang; ein OSM-Tag fasst höchstens 1024"},
+      {std::string(1024, 'k'), "v", nullptr},
+      {std::string(39, 'k') + "\xC3\xA4" + std::string(985, 'k'), "v",
+       "Schlüssel 'kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk…' ist als UTF-8 1026 Bytes lang; ein OSM-Tag fasst "
+       "höchstens 1024"},
+  };
+  for (const Case& c : cases) {
+    PoiRecord r = Record("N", 1, 2);
+    r.AddProperty(c.key, c.value);
+    RunNotes notes;
+    try {
+      WriteOsm(dir / "out.osm.pbf", {r}, notes);
+      EXPECT_EQ(c.error, nullptr) << c.key.size() << "/" << c.value.size();
+      const std::vector<PoiRecord> back = ReadOsm(dir / "out.osm.pbf", false);
+      ASSERT_EQ(back.size(), 1u);
+      EXPECT_EQ(back[0].FindProperty(c.key), c.value);
+    } catch (const PoiError& e) {
+      EXPECT_EQ(e.what(), std::string(c.error ? c.error : "")) << c.key.size() << "/" << c.value.size();
+    }
+  }
+}
+
+TEST_F(Osm, ATagThatIsNoUtf8NamesTheObject) {
+  // Only PBF can carry such bytes: a tag written by a program that did not
+  // check them.
+  PoiRecord good = Record("gut", 1, 2);
+  PoiRecord bad = Record("schlecht", 1, 2);
+  bad.AddProperty("operator", "M\xFC" "ller");
+  RunNotes notes;
+  WriteOsm(dir / "bad.osm.pbf", {good, bad}, notes);
+  for (bool areas : {false, true}) {
+    std::vector<std::string> args = {"bad.osm.pbf", "out.csv"};
+    if (areas) args.insert(args.begin(), "--areas");
+    const CliResult r = Convert(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Names(ReadFile(dir / "out.csv")), std::vector<std::string>{"gut"});
+    EXPECT_TRUE(r.err.ends_with("\npoiconv: Datensatz 2: Ungültiges UTF-8 (Byte 0xFC) (OSM-Objekt n2)\n")) << r.err;
+  }
 }
 
 }  // namespace

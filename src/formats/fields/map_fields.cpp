@@ -283,7 +283,7 @@ bool MapRecordBuilder::Finish(PoiRecord& record, const FormatSettings& settings)
     if (!IsAscii(p.key)) CheckUtf8(p.key, TextOrigin{{}, line_, 0});
     if (!IsAscii(p.value)) CheckUtf8(p.value, TextOrigin{{}, line_, 0});
     const std::optional<NamedField> named =
-        p.kind == PropertyKind::Text ? FieldNamed(p.key, NameScope::Map, folder_) : std::nullopt;
+        fieldsByName_ && p.kind == PropertyKind::Text ? FieldNamed(p.key, NameScope::Map, folder_) : std::nullopt;
     if (named && record.text(named->text).empty() && p.value.find('\0') == std::string::npos) {
       record.AssignText(named->text, p.value);
     } else {

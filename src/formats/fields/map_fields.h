@@ -145,6 +145,10 @@ class MapRecordBuilder {
   void AddProperty(std::string_view key, std::string_view value, PropertyKind kind = PropertyKind::Text) {
     Property(key, kind).assign(value);
   }
+  // Whether Finish() gives a property the field that its name stands for.
+  // On by default; off for a format whose keys have fixed meanings of their
+  // own (OSM's "note" is a hint to mappers, not a description).
+  void SetFieldsByName(bool on) { fieldsByName_ = on; }
 
   // The geometry's longitude and latitude as written in the file.
   void SetGeometry(std::string_view lon, std::string_view lat);
@@ -188,6 +192,7 @@ class MapRecordBuilder {
   double lonNumber_ = 0, latNumber_ = 0;
   bool hasGeometry_ = false;
   bool geometryIsNumber_ = false;
+  bool fieldsByName_ = true;
   std::uint64_t line_ = 0;
   std::string text_;
 };

@@ -85,7 +85,9 @@ class OsmReader final : public RecordReader {
  public:
   OsmReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
       : in_(in), notes_(notes), filter_(OsmTagFilter::ForSetting(settings.osmTags)), areas_(settings.areas),
-        builder_(notes) {}
+        builder_(notes) {
+    builder_.SetFieldsByName(false);
+  }
 
   void Begin() override {
     try {
@@ -227,6 +229,7 @@ class OsmReader final : public RecordReader {
 
   void Fill(const osmium::OSMObject& object, PoiRecord& record, const FormatSettings& settings) {
     builder_.Start(0);
+    AddOsmId(builder_, osmium::item_type_to_char(reachedType_), reachedId_);
     TakeOsmTags(object.tags(), builder_);
     if (object.type() == osmium::item_type::node) {
       const osmium::Location location = static_cast<const osmium::Node&>(object).location();

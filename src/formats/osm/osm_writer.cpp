@@ -25,6 +25,7 @@
 
 #include "formats/fields/map_fields.h"
 #include "formats/osm/osm_format.h"
+#include "formats/osm/osm_tags.h"
 #include "formats/parse/markup_text.h"
 #include "poi/ascii_case.h"
 #include "poi/errors.h"
@@ -37,10 +38,41 @@ constexpr std::size_t kBufferBytes = 1024 * 1024;
 
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
+// Writes '?' for each control character that XML 1.0 cannot hold, in PBF
+// too, so that both forms carry the same tags. Returns how many.
+std::size_t ReplaceXmlForbidden(std::string& text) {
+  std::size_t replaced = 0;
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      c = '?';
+      ++replaced;
+    }
+  }
+  return replaced;
+}
+
+// Whether a key belongs to the record's own fields: the reader takes it for
+// one of them, so a property under it would come back as that field, or
+// stand beside the field's own tag as a second value.
+bool IsFieldKey(std::string_view key) {
+  bool escaped = false;
+  return key == kOsmNameKey || key == kOsmDescriptionKey || MapFieldOfKey(key, escaped).has_value();
+}
+
+// The start of a key for a message, cut before at most `max` bytes of
+// UTF-8 without splitting a character.
+std::string_view KeyStart(std::string_view key, std::size_t max) {
+  if (key.size() <= max) return key;
+  std::size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(key[end]) & 0xC0) == 0x80) --end;
+  return key.substr(0, end);
+}
+
 class OsmWriter final : public RecordWriter {
  public:
-  explicit OsmWriter(OutputFile& out)
+  OsmWriter(OutputFile& out, RunNotes& notes)
       : out_(out),
+        notes_(notes),
         // Our nodes carry version 1 and nothing else of the editing history.
         file_("", EndsWithFoldingAscii(out.path(), ".pbf") ? "pbf,add_metadata=version" : "osm,add_metadata=version"),
         encoder_(osmium::io::detail::OutputFormatFactory::instance().create_output(
@@ -68,7 +100,22 @@ class OsmWriter final : public RecordWriter {
     const std::string& name = record.text(TextField::Name);
     const std::string& remark = record.text(TextField::Remark);
     AddStandard(kOsmNameKey, name, MapField::Name);
-    AddStandard(kOsmDescriptionKey, remark, MapField::Remark);
+    // A remark that the reader makes from a tag ("amenity=fuel") comes back
+    // from that tag: a description repeating it would be a tag the object
+    // never had. Only where the reader would make exactly this remark again.
+    // An empty remark where a tag would make one is an empty description,
+    // which the reader takes as it is.
+    OsmRemarkTag remarkTag;
+    for (std::size_t i = 0; i < record.propertyCount(); ++i) {
+      const Property p = record.property(i);
+      if (!IsFieldKey(p.key)) remarkTag.Offer(p.key, p.value);
+    }
+    if (remark.empty()) {
+      if (remarkTag.found()) NextTag(kOsmDescriptionKey);
+    } else if (!remarkTag.Is(remark) || HasXmlForbidden(remark)) {
+      AddStandard(kOsmDescriptionKey, remark, MapField::Remark);
+    }
+    for (std::size_t i = 0; i < record.propertyCount(); ++i) AddProperty(record.property(i));
     for (const MapFieldValue& v : fields_) Add(*v.info, v.text);
 
     {
@@ -106,11 +153,41 @@ class OsmWriter final : public RecordWriter {
     if (text.empty()) return;
     std::string& value = NextTag(key);
     value.append(text);
-    for (char& c : value) {
-      if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
-    }
+    ReplaceXmlForbidden(value);
     CheckLength(value, InfoOf(exact).text);
     if (HasXmlForbidden(text)) Add(InfoOf(exact), text);
+  }
+
+  // A property as a tag of the same key and value. Its id from an OSM
+  // file is not written: the nodes are ours, numbered 1 to N, and an id of
+  // another file under another key would be a tag that no object had. A
+  // control character that XML cannot hold becomes '?' here for good
+  // (counted): no key of ours keeps the exact text of a stranger's key.
+  void AddProperty(const Property& p) {
+    if (p.key == kOsmIdKey) return;
+    if (IsFieldKey(p.key)) {
+      notes_.Warn(Warning::DroppedProperties, [&] {
+        return std::string("OSM: Eigenschaft '").append(p.key).append(
+            "' nicht geschrieben: der Schl\xC3\xBCssel geh\xC3\xB6rt einem Feld des Datensatzes");
+      });
+      return;
+    }
+    Tag& tag = tags_[NextTagIndex()];
+    tag.key.assign(p.key);
+    tag.value.assign(p.value);
+    notes_.CountReplaced(ReplaceXmlForbidden(tag.key) + ReplaceXmlForbidden(tag.value));
+    if (tag.key.size() > osmium::max_osm_string_length) {
+      throw PoiError(std::string("Schl\xC3\xBCssel '").append(KeyStart(tag.key, kShownKeyBytes))
+                         .append("\xE2\x80\xA6' ist als UTF-8 ").append(std::to_string(tag.key.size()))
+                         .append(" Bytes lang; ein OSM-Tag fasst h\xC3\xB6" "chstens ")
+                         .append(std::to_string(osmium::max_osm_string_length)));
+    }
+    if (tag.value.size() > osmium::max_osm_string_length) {
+      throw PoiError(std::string("Eigenschaft '").append(tag.key).append("' ist als UTF-8 ")
+                         .append(std::to_string(tag.value.size()))
+                         .append(" Bytes lang; ein OSM-Tag fasst h\xC3\xB6" "chstens ")
+                         .append(std::to_string(osmium::max_osm_string_length)));
+    }
   }
 
   void Add(const MapFieldInfo& f, std::string_view text) {
@@ -128,11 +205,14 @@ class OsmWriter final : public RecordWriter {
 
   // A cleared tag with its key; the tags keep their capacity.
   std::string& NextTag(std::string_view key) {
-    if (tagCount_ == tags_.size()) tags_.emplace_back();
-    Tag& tag = tags_[tagCount_++];
+    Tag& tag = tags_[NextTagIndex()];
     tag.key.assign(key);
     tag.value.clear();
     return tag.value;
+  }
+  std::size_t NextTagIndex() {
+    if (tagCount_ == tags_.size()) tags_.emplace_back();
+    return tagCount_++;
   }
 
   // libosmium holds at most 1024 bytes in a tag. The OSM database takes
@@ -165,7 +245,11 @@ class OsmWriter final : public RecordWriter {
     }
   }
 
+  // How much of a key too long for a tag its message shows.
+  static constexpr std::size_t kShownKeyBytes = 40;
+
   OutputFile& out_;
+  RunNotes& notes_;
   osmium::io::File file_;
   // Unbounded: it is emptied after every hand-over, in this thread.
   osmium::io::detail::future_string_queue_type queue_{0, "poiconv_osm_output"};
@@ -181,7 +265,7 @@ class OsmWriter final : public RecordWriter {
 
 }  // namespace
 
-std::unique_ptr<RecordWriter> MakeOsmWriter(OutputFile& out, const FormatSettings&, RunNotes&) {
+std::unique_ptr<RecordWriter> MakeOsmWriter(OutputFile& out, const FormatSettings&, RunNotes& notes) {
   // Compressed XML would need its own compressor; the name must not promise
   // what the file is not.
   const std::string& path = out.path();
@@ -190,7 +274,7 @@ std::unique_ptr<RecordWriter> MakeOsmWriter(OutputFile& out, const FormatSetting
       throw PoiError("OSM wird als .osm oder .osm.pbf geschrieben, nicht komprimiert");
     }
   }
-  return std::make_unique<OsmWriter>(out);
+  return std::make_unique<OsmWriter>(out, notes);
 }
 
 }  // namespace poi

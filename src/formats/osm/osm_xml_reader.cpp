@@ -23,7 +23,9 @@ class OsmXmlNodeReader final : public FedReader, private XmlPushParser::Handler 
  public:
   OsmXmlNodeReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
       : FedReader(in), settings_(settings), notes_(notes), filter_(OsmTagFilter::ForSetting(settings.osmTags)),
-        builder_(notes), parser_(*this) {}
+        builder_(notes), parser_(*this) {
+    builder_.SetFieldsByName(false);
+  }
 
  private:
   struct Tag {
@@ -110,6 +112,8 @@ class OsmXmlNodeReader final : public FedReader, private XmlPushParser::Handler 
       return;
     }
     builder_.Start(line_);
+    // The id as the file writes it; a node without one has no @id.
+    if (!id_.empty()) AddOsmId(builder_, 'n', id_);
     TakeOsmTags(tags_, builder_);
     builder_.SetGeometry(location.lon(), location.lat());
     builder_.Finish(NextRecord(), settings_);
