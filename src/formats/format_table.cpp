@@ -10,6 +10,7 @@
 #include "formats/kml/kml_format.h"
 #include "formats/osm/osm_format.h"
 #include "formats/table/table_format.h"
+#include "io/packing.h"
 #include "poi/ascii_case.h"
 
 namespace poi {
@@ -133,12 +134,18 @@ const FileFormat* FormatOfTypeKey(std::string_view path) {
 
 const FileFormat* FormatOfPath(std::string_view path) {
   if (const FileFormat* f = FormatOfTypeKey(path)) return f;
+  // A packed file is known by the name it has without its packing:
+  // "pois.csv.gz" is CSV, "karte.kmz" KML.
+  const std::string name = NameWithoutPacking(path);
+  if (name.size() != path.size() || name.back() != path.back()) {
+    if (const FileFormat* f = FormatOfTypeKey(name)) return f;
+  }
   // The longest ending wins: "x.osm.pbf" is OSM, not a bare ".pbf".
   const FileFormat* best = nullptr;
   std::size_t bestLength = 0;
   for (const FileFormat& f : Formats()) {
     for (std::string_view ending : f.endings) {
-      if (ending.size() > bestLength && EndsWithFoldingAscii(path, ending)) {
+      if (ending.size() > bestLength && (EndsWithFoldingAscii(path, ending) || EndsWithFoldingAscii(name, ending))) {
         best = &f;
         bestLength = ending.size();
       }
