@@ -38,76 +38,94 @@ std::span<const FileFormat> Formats() {
   static const std::array kFormats = {
       FileFormat{.key = "dat",
                  .description = "Bin\xC3\xA4re POI-Datens\xC3\xA4tze",
+                 .title = "DAT",
                  .typeKey = "DAT",
                  .shownFields = kWholeRecord,
                  .holdsProperties = false,
                  .makeReader = MakeDatReader,
-                 .makeWriter = MakeDatWriter},
+                 .makeWriter = MakeDatWriter,
+                 .identify = IdentifyDat},
       FileFormat{.key = "csv",
                  .description = "Eine Zeile je POI: Name,Bemerkung,X,Y,PLZ,Ort,Stra\xC3\x9F" "e,Hausnummer",
+                 .title = "CSV",
                  .typeKey = "CSV",
                  .shownFields = FieldSet({T::Line, T::Name, T::Remark, T::HouseNumber, T::Street, T::City, T::PostCode},
                                          {C::X, C::Y}),
                  .holdsProperties = false,
                  .makeReader = MakeCsvReader,
-                 .makeWriter = MakeCsvWriter},
+                 .makeWriter = MakeCsvWriter,
+                 .identify = IdentifyCsv},
       // Street and City show although the format has no such columns: the
       // record panel has always shown them for ASC input.
       FileFormat{.key = "asc",
                  .description = "Eine Zeile je POI: X, Y, \"Name;Bemerkung\"",
+                 .title = "ASC",
                  .typeKey = "ASC",
                  .shownFields = FieldSet({T::Line, T::Name, T::Remark, T::Street, T::City}, {C::X, C::Y}),
                  .holdsProperties = false,
                  .makeReader = MakeAscReader,
                  .makeWriter = MakeAscWriter,
+                 .identify = IdentifyAsc,
                  .options = AscOptions()},
       FileFormat{.key = "gpx",
                  .description = "GPX 1.1, Wegpunkte",
+                 .title = "GPX",
                  .endings = kGpxEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeGpxReader,
                  .makeWriter = MakeGpxWriter,
+                 .identify = IdentifyGpx,
                  .options = GpxOptions()},
       FileFormat{.key = "kml",
                  .description = "KML 2.2, Placemarks mit Punkt",
+                 .title = "KML",
                  .endings = kKmlEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeKmlReader,
-                 .makeWriter = MakeKmlWriter},
+                 .makeWriter = MakeKmlWriter,
+                 .identify = IdentifyKml},
       FileFormat{.key = "geojson",
                  .description = "GeoJSON-FeatureCollection (RFC 7946)",
+                 .title = "GeoJSON",
                  .endings = kGeoJsonEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeGeoJsonReader,
-                 .makeWriter = MakeGeoJsonWriter},
+                 .makeWriter = MakeGeoJsonWriter,
+                 .identify = IdentifyGeoJson},
       FileFormat{.key = "geojsonseq",
                  .description = "GeoJSON-Textfolge (RFC 8142), ein Feature je Zeile",
+                 .title = "GeoJSON-Textfolge",
                  .endings = kGeoJsonSeqEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeGeoJsonSeqReader,
-                 .makeWriter = MakeGeoJsonSeqWriter},
+                 .makeWriter = MakeGeoJsonSeqWriter,
+                 .identify = IdentifyGeoJsonSeq},
       FileFormat{.key = "osm",
                  .description = "OpenStreetMap: Knoten (mit --areas auch Fl\xC3\xA4" "chen), schreibt .osm oder .osm.pbf",
+                 .title = "OSM",
                  .endings = kOsmEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeOsmReader,
                  .makeWriter = MakeOsmWriter,
+                 .identify = IdentifyOsm,
                  .options = OsmOptions()},
       // No ending that chooses it: a .csv file is the eight-column CSV
       // unless --from or --to says table.
       FileFormat{.key = "table",
                  .description = "Tabelle f\xC3\xBCr Tabellenkalkulationen: Kopfzeile, ';' ',' oder Tab, UTF-8 oder "
                                 "Windows-1252",
+                 .title = "Tabelle",
                  .usualEndings = kTableUsualEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeTableReader,
                  .makeWriter = MakeTableWriter,
+                 .identify = IdentifyTable,
                  .options = TableOptions()},
   };
   return kFormats;
@@ -152,6 +170,17 @@ const FileFormat* FormatOfPath(std::string_view path) {
     }
   }
   return best;
+}
+
+const FileFormat* FormatOfContent(std::string_view head) {
+  const FileFormat* maybe = nullptr;
+  for (const FileFormat& f : Formats()) {
+    if (f.identify == nullptr || !f.canRead()) continue;
+    const Identified answer = f.identify(head);
+    if (answer == Identified::Yes) return &f;
+    if (answer == Identified::Maybe && maybe == nullptr) maybe = &f;
+  }
+  return maybe;
 }
 
 std::string FormatNameList(bool forWriting) {

@@ -31,12 +31,14 @@ class ByteSink {
 class PrefixedSource final : public ByteSource {
  public:
   PrefixedSource(std::string_view prefix, ByteSource& rest) : prefix_(prefix), rest_(rest) {}
+  // The prefix and as much of the rest as one read of it gives: the first
+  // fill of a buffer is as large as any other.
   std::size_t Read(char* buffer, std::size_t n) override {
     if (prefix_.empty()) return rest_.Read(buffer, n);
     const std::size_t take = n < prefix_.size() ? n : prefix_.size();
     std::memcpy(buffer, prefix_.data(), take);
     prefix_.remove_prefix(take);
-    return take;
+    return take < n ? take + rest_.Read(buffer + take, n - take) : take;
   }
 
  private:

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "formats/format_settings.h"
+#include "formats/parse/sniff.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
 #include "io/input_file.h"
@@ -23,6 +24,9 @@ namespace poi {
 
 // --delimiter, --precision and --lenient.
 std::span<const FormatOption> TableOptions();
+
+// Whether a file's first bytes are this format's.
+Identified IdentifyTable(std::string_view head);
 
 std::unique_ptr<RecordReader> MakeTableReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeTableWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);
