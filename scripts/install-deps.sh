@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev
   libxml2-dev libyajl-dev libutf8proc-dev
-  libosmium2-dev libprotozero-dev zlib1g-dev libbz2-dev libexpat1-dev osmium-tool
+  libosmium2-dev libprotozero-dev zlib1g-dev libbz2-dev liblzma-dev libminizip-dev libexpat1-dev osmium-tool
   libxml2-utils gdal-bin gpsbabel
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   xvfb xauth fonts-dejavu-core

@@ -57,7 +57,7 @@ const CliFault kFaults[] = {
      },
      {}},
     {"a folder given as input", [](const TempDir& dir) { fs::create_directory(dir / "folder"); },
-     {"--from", "csv", "folder", "out.dat"}, 1, "poiconv: folder: Dateizugriff verweigert\n", "", "",
+     {"--from", "csv", "folder", "out.dat"}, 1, "poiconv: folder ist ein Ordner\n", "", "",
      [](const TempDir& dir) {
        fs::remove(dir / "folder");
        WriteFile(dir / "folder", kOneRecord);

@@ -125,13 +125,11 @@ TEST_F(Cli, UsageErrorsNameTheProblem) {
       {{"--delimiter", "|", "a.csv", "b.asc"}, "poiconv: ungültiger Wert für --delimiter: '|' (erlaubt: ';', ',', tab)"},
       {{"--precision", "9", "a.csv", "b.asc"}, "poiconv: ungültiger Wert für --precision: '9' (erlaubt: text, full)"},
       {{"--strict=yes", "a.csv", "b.dat"}, "poiconv: Option --strict erwartet keinen Wert"},
-      {{"in.table", "out.dat"}, "poiconv: falscher Inputfilename in.table"},
+      {{"in.csv", "in.table"}, "poiconv: falscher Outputfilename in.table"},
       {{"a.csv", "--to"}, "poiconv: Option --to erwartet einen Wert"},
       {{"--progress=yes", "a.csv", "b.dat"}, "poiconv: Option --progress erwartet keinen Wert"},
-      {{"in.txt", "out.dat"}, "poiconv: falscher Inputfilename in.txt"},
       {{"in.csv", "out.txt"}, "poiconv: falscher Outputfilename out.txt"},
-      {{"ab", "out.dat"}, "poiconv: falscher Inputfilename ab"},
-      {{"-", "out.dat"}, "poiconv: '-' braucht --from"},
+      {{"in.csv", "ab"}, "poiconv: falscher Outputfilename ab"},
       {{"in.csv", "-"}, "poiconv: '-' braucht --to"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <string_view>
 
 #include "cli/cli_host.h"
@@ -33,12 +35,25 @@ RunSettings SettingsFrom(const CliOptions& o) {
   s.dashIsStdio = true;
   s.mode = o.show ? RunMode::Browse : RunMode::Convert;
   s.inputPath = o.paths[0];
-  s.inputFormat = ResolveFormat(o.from, s.inputPath, "--from", false, "falscher Inputfilename ");
+  // The input's name proposes its format, and its content has the last
+  // word, unless --from says it.
+  if (o.from != nullptr) {
+    s.inputFormat = o.from;
+  } else {
+    const FileFormat* f = s.inputPath == "-" ? nullptr : FormatOfPath(s.inputPath);
+    s.inputFormat = f != nullptr && f->canRead() ? f : nullptr;
+    s.identifyInput = true;
+  }
   if (!o.show) {
     s.outputPath = o.paths[1];
     s.outputFormat = ResolveFormat(o.to, s.outputPath, "--to", true, "falscher Outputfilename ");
   }
   return s;
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
 }
 
 void PrintFailure(std::ostream& err, const ConversionRun& run, const std::exception& e, const RunSettings& settings) {
@@ -96,6 +111,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   } catch (const UsageError& e) {
     err << kProgram << ": " << e.message << "\n" << "Hilfe: poiconv --help\n";
     return kExitUsage;
+  }
+
+  // A folder is no file to read: say so, rather than what the system says.
+  if (settings.inputPath != "-" && IsFolder(settings.inputPath)) {
+    err << kProgram << ": " << settings.inputPath << " ist ein Ordner\n";
+    return kExitFailed;
   }
 
   const bool progress = options.progress || errIsTerminal;

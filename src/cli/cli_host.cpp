@@ -43,8 +43,10 @@ bool Shown(const ShownField& f, const FileFormat& input) {
 }  // namespace
 
 std::string WarningText(Warning kind, std::string_view text, const std::string& inputPath) {
+  const std::string input = inputPath == "-" ? std::string("stdin") : inputPath;
+  if (kind == Warning::EmptyInput) return input + " " + std::string(text);
   if (kind != Warning::LooksLikeUtf8) return std::string(text);
-  return (inputPath == "-" ? std::string("stdin") : inputPath) + " sieht nach UTF-8 aus; --encoding utf-8?";
+  return input + " sieht nach UTF-8 aus; --encoding utf-8?";
 }
 
 CliHost::CliHost(RunSettings settings, std::ostream& out, std::ostream& err, bool progress)
@@ -84,6 +86,11 @@ void CliHost::ShowMessage(std::string_view text) {
   err_ << "poiconv: " << text << '\n';
 }
 
+void CliHost::Note(std::string_view text) {
+  FinishProgress();
+  err_ << "poiconv: Hinweis: " << text << '\n';
+}
+
 void CliHost::FirstWarning(Warning kind, std::string_view text) {
   FinishProgress();
   err_ << "poiconv: ";
@@ -92,8 +99,10 @@ void CliHost::FirstWarning(Warning kind, std::string_view text) {
     return;
   }
   err_ << "Warnung: ";
-  const std::int64_t record = run_ ? run_->currentRecord() : 0;
-  const std::uint64_t line = run_ ? run_->currentLine() : 0;
+  // These are about the whole run, not about where it stands.
+  const bool ofTheRun = kind == Warning::EmptyInput || kind == Warning::DroppedProperties;
+  const std::int64_t record = run_ && !ofTheRun ? run_->currentRecord() : 0;
+  const std::uint64_t line = run_ && !ofTheRun ? run_->currentLine() : 0;
   if (record > 0) err_ << "Datensatz " << record << (line > 0 ? ", " : ": ");
   if (line > 0) err_ << "Zeile " << line << ": ";
   err_ << WarningText(kind, text, settings_.inputPath) << '\n';

@@ -34,6 +34,7 @@ class CliHost : public RunHost, public WarningSink {
   // Nobody waits at a terminal: every record is followed by "Weiter".
   void WaitForMessages() override;
   void ShowMessage(std::string_view text) override;
+  void Note(std::string_view text) override;
   // On stderr, with the record and the line where it arose.
   void FirstWarning(Warning kind, std::string_view text) override;
 

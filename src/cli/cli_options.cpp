@@ -19,10 +19,15 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kNotes =
     "\n"
-    "'-' als EINGABE oder AUSGABE steht f\xC3\xBCr stdin oder stdout und braucht --from bzw. --to.\n"
+    "'-' als EINGABE steht f\xC3\xBCr stdin, als AUSGABE f\xC3\xBCr stdout und braucht dann --to.\n"
+    "Das Format der Eingabe nennt --from, sonst ihr Name; ihr Inhalt entscheidet, wo der Name\n"
+    "keines nennt oder der Inhalt deutlich ein anderes ist. Gepackte Dateien (.gz, .bz2, .xz,\n"
+    ".kmz) werden am Inhalt erkannt und ausgepackt; eine AUSGABE mit .gz, .bz2, .xz oder .kmz\n"
+    "wird gepackt.\n"
     "Pfade werden genau so verwendet, wie sie angegeben sind.\n"
     "\n"
-    "Exit-Status: 0 fertig, 1 Fehler im Lauf oder Eingabe gleich Ausgabe, 2 falscher Aufruf.\n";
+    "Exit-Status: 0 fertig, 1 Fehler im Lauf, nicht erkannte Eingabe oder Eingabe gleich\n"
+    "Ausgabe, 2 falscher Aufruf.\n";
 
 const FileFormat* ChooseFormat(std::string_view option, std::string_view value, bool forWriting) {
   const FileFormat* f = FormatNamed(value);

@@ -10,6 +10,7 @@
 #include "formats/kml/kml_format.h"
 #include "formats/osm/osm_format.h"
 #include "formats/table/table_format.h"
+#include "io/packing.h"
 #include "poi/ascii_case.h"
 
 namespace poi {
@@ -37,76 +38,94 @@ std::span<const FileFormat> Formats() {
   static const std::array kFormats = {
       FileFormat{.key = "dat",
                  .description = "Bin\xC3\xA4re POI-Datens\xC3\xA4tze",
+                 .title = "DAT",
                  .typeKey = "DAT",
                  .shownFields = kWholeRecord,
                  .holdsProperties = false,
                  .makeReader = MakeDatReader,
-                 .makeWriter = MakeDatWriter},
+                 .makeWriter = MakeDatWriter,
+                 .identify = IdentifyDat},
       FileFormat{.key = "csv",
                  .description = "Eine Zeile je POI: Name,Bemerkung,X,Y,PLZ,Ort,Stra\xC3\x9F" "e,Hausnummer",
+                 .title = "CSV",
                  .typeKey = "CSV",
                  .shownFields = FieldSet({T::Line, T::Name, T::Remark, T::HouseNumber, T::Street, T::City, T::PostCode},
                                          {C::X, C::Y}),
                  .holdsProperties = false,
                  .makeReader = MakeCsvReader,
-                 .makeWriter = MakeCsvWriter},
+                 .makeWriter = MakeCsvWriter,
+                 .identify = IdentifyCsv},
       // Street and City show although the format has no such columns: the
       // record panel has always shown them for ASC input.
       FileFormat{.key = "asc",
                  .description = "Eine Zeile je POI: X, Y, \"Name;Bemerkung\"",
+                 .title = "ASC",
                  .typeKey = "ASC",
                  .shownFields = FieldSet({T::Line, T::Name, T::Remark, T::Street, T::City}, {C::X, C::Y}),
                  .holdsProperties = false,
                  .makeReader = MakeAscReader,
                  .makeWriter = MakeAscWriter,
+                 .identify = IdentifyAsc,
                  .options = AscOptions()},
       FileFormat{.key = "gpx",
                  .description = "GPX 1.1, Wegpunkte",
+                 .title = "GPX",
                  .endings = kGpxEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeGpxReader,
                  .makeWriter = MakeGpxWriter,
+                 .identify = IdentifyGpx,
                  .options = GpxOptions()},
       FileFormat{.key = "kml",
                  .description = "KML 2.2, Placemarks mit Punkten (mit --areas auch Linien und Fl\xC3\xA4" "chen)",
+                 .title = "KML",
                  .endings = kKmlEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeKmlReader,
-                 .makeWriter = MakeKmlWriter},
+                 .makeWriter = MakeKmlWriter,
+                 .identify = IdentifyKml},
       FileFormat{.key = "geojson",
                  .description = "GeoJSON-FeatureCollection (RFC 7946)",
+                 .title = "GeoJSON",
                  .endings = kGeoJsonEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeGeoJsonReader,
-                 .makeWriter = MakeGeoJsonWriter},
+                 .makeWriter = MakeGeoJsonWriter,
+                 .identify = IdentifyGeoJson},
       FileFormat{.key = "geojsonseq",
                  .description = "GeoJSON-Textfolge (RFC 8142), ein Feature je Zeile",
+                 .title = "GeoJSON-Textfolge",
                  .endings = kGeoJsonSeqEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeGeoJsonSeqReader,
-                 .makeWriter = MakeGeoJsonSeqWriter},
+                 .makeWriter = MakeGeoJsonSeqWriter,
+                 .identify = IdentifyGeoJsonSeq},
       FileFormat{.key = "osm",
                  .description = "OpenStreetMap: Knoten (mit --areas auch Fl\xC3\xA4" "chen), schreibt .osm oder .osm.pbf",
+                 .title = "OSM",
                  .endings = kOsmEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeOsmReader,
                  .makeWriter = MakeOsmWriter,
+                 .identify = IdentifyOsm,
                  .options = OsmOptions()},
       // No ending that chooses it: a .csv file is the eight-column CSV
       // unless --from or --to says table.
       FileFormat{.key = "table",
                  .description = "Tabelle f\xC3\xBCr Tabellenkalkulationen: Kopfzeile, ';' ',' oder Tab, UTF-8 oder "
                                 "Windows-1252",
+                 .title = "Tabelle",
                  .usualEndings = kTableUsualEndings,
                  .shownFields = kWholeRecord,
                  .holdsProperties = true,
                  .makeReader = MakeTableReader,
                  .makeWriter = MakeTableWriter,
+                 .identify = IdentifyTable,
                  .options = TableOptions()},
   };
   return kFormats;
@@ -133,18 +152,35 @@ const FileFormat* FormatOfTypeKey(std::string_view path) {
 
 const FileFormat* FormatOfPath(std::string_view path) {
   if (const FileFormat* f = FormatOfTypeKey(path)) return f;
+  // A packed file is known by the name it has without its packing:
+  // "pois.csv.gz" is CSV, "karte.kmz" KML.
+  const std::string name = NameWithoutPacking(path);
+  if (name.size() != path.size() || name.back() != path.back()) {
+    if (const FileFormat* f = FormatOfTypeKey(name)) return f;
+  }
   // The longest ending wins: "x.osm.pbf" is OSM, not a bare ".pbf".
   const FileFormat* best = nullptr;
   std::size_t bestLength = 0;
   for (const FileFormat& f : Formats()) {
     for (std::string_view ending : f.endings) {
-      if (ending.size() > bestLength && EndsWithFoldingAscii(path, ending)) {
+      if (ending.size() > bestLength && (EndsWithFoldingAscii(path, ending) || EndsWithFoldingAscii(name, ending))) {
         best = &f;
         bestLength = ending.size();
       }
     }
   }
   return best;
+}
+
+const FileFormat* FormatOfContent(std::string_view head) {
+  const FileFormat* maybe = nullptr;
+  for (const FileFormat& f : Formats()) {
+    if (f.identify == nullptr || !f.canRead()) continue;
+    const Identified answer = f.identify(head);
+    if (answer == Identified::Yes) return &f;
+    if (answer == Identified::Maybe && maybe == nullptr) maybe = &f;
+  }
+  return maybe;
 }
 
 std::string FormatNameList(bool forWriting) {

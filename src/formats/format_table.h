@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "formats/format_settings.h"
+#include "formats/parse/sniff.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
 #include "io/input_file.h"
@@ -43,6 +44,8 @@ struct FileFormat {
   std::string_view key;
   // What it is, in a few words for the help.
   std::string_view description;
+  // Its name in messages: "GPX", "Tabelle".
+  std::string_view title;
   // The window's formats are chosen by the last three characters of a path
   // in any letter case, whatever stands before them; empty for the others.
   std::string_view typeKey = {};
@@ -59,6 +62,9 @@ struct FileFormat {
   // Null where the format cannot be read or written.
   ReaderFactory makeReader;
   WriterFactory makeWriter;
+  // Whether the first bytes of a file (unpacked, as much as 64 KiB) are this
+  // format's.
+  Identified (*identify)(std::string_view head) = nullptr;
   // The options that only this format reads.
   std::span<const FormatOption> options = {};
 
@@ -77,6 +83,12 @@ const FileFormat* FormatOfTypeKey(std::string_view path);
 
 // The format of a path: by its last three characters, else by its ending.
 const FileFormat* FormatOfPath(std::string_view path);
+
+// The format whose content the first bytes of a file are: the one most sure
+// of it, the first of the table among equals; null when none is.
+const FileFormat* FormatOfContent(std::string_view head);
+// How many bytes of a file FormatOfContent looks at.
+inline constexpr std::size_t kIdentifyBytes = 64 * 1024;
 
 // "dat, csv, asc": the names of the formats that can be read, or written.
 std::string FormatNameList(bool forWriting);

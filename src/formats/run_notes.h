@@ -32,8 +32,9 @@ enum class Warning : std::uint8_t {
   SkippedElement,       // an element of the input that gives no POI: a line, an area, a point without position
   DroppedProperties,    // properties that the output format cannot hold
   LateColumn,           // a property key that a table's header, written already, has no column for
+  EmptyInput,           // an input without a single byte
 };
-inline constexpr std::size_t kWarningCount = 11;
+inline constexpr std::size_t kWarningCount = 12;
 
 // How many warnings of a kind are shown, each with its own text; the rest
 // are counted. Skipped elements are named one by one up to this many.

@@ -13,15 +13,36 @@ void InputFile::Open(const std::string& path) {
   Close();
   file_.OpenForReading(path);
   path_ = path;
+  StartReading();
 }
 
 void InputFile::OpenStdin() {
   Close();
   file_.UseStandardInput();
   path_.clear();
+  StartReading();
+}
+
+void InputFile::StartReading() {
+  // A pipe hands over what it has: ask until the magic bytes have come.
+  std::size_t got = 0;
+  while (got < sizeof head_) {
+    const std::size_t n = file_.Read(head_ + got, sizeof head_ - got);
+    if (n == 0) break;
+    got += n;
+  }
+  const std::string_view head(head_, got);
+  packing_ = PackingOfStart(head);
+  if (packing_ == Packing::None) {
+    source_ = std::make_unique<PrefixedSource>(head, fileSource_);
+  } else {
+    source_ = MakeUnpacker(packing_, head, fileSource_, file_.path());
+  }
 }
 
 void InputFile::Close() noexcept {
+  source_.reset();
+  packing_ = Packing::None;
   file_.Release();
   pos_ = len_ = 0;
 }
@@ -30,7 +51,7 @@ bool InputFile::Fill() {
   if (pos_ < len_) return true;
   pos_ = len_ = 0;
   if (!file_.IsOpen()) return false;
-  len_ = file_.Read(buffer_.get(), bufferSize_);
+  len_ = source_->Read(buffer_.get(), bufferSize_);
   return len_ > 0;
 }
 
@@ -42,7 +63,7 @@ std::string_view InputFile::Peek(std::size_t n) {
   pos_ = 0;
   // A pipe hands over what it has; ask until enough has come or the end.
   while (len_ < n) {
-    const std::size_t got = file_.Read(buffer_.get() + len_, bufferSize_ - len_);
+    const std::size_t got = source_->Read(buffer_.get() + len_, bufferSize_ - len_);
     if (got == 0) break;
     len_ += got;
   }

@@ -1,12 +1,15 @@
 #pragma once
 // A file read through one large buffer: one system call per buffer, never
-// per record or field.
+// per record or field. A packed file (gzip, bzip2, xz, a zip archive) is
+// known by its first bytes and unpacked on the way, block by block.
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "io/byte_stream.h"
+#include "io/packing.h"
 #include "io/system_file.h"
 
 namespace poi {
@@ -29,6 +32,8 @@ class InputFile {
   // The path given to Open(); empty for standard input. For readers whose
   // library opens the file by name.
   const std::string& path() const { return path_; }
+  // What the file was unpacked from; None for a plain file.
+  Packing packing() const { return packing_; }
   // Releases the file. Reading it again needs a new Open().
   void Close() noexcept;
 
@@ -49,8 +54,24 @@ class InputFile {
   std::size_t Read(void* dst, std::size_t n);
 
  private:
+  // Reads the first bytes, which tell whether the file is packed.
+  void StartReading();
+
+  class FileSource final : public ByteSource {
+   public:
+    explicit FileSource(SystemFile& file) : file_(file) {}
+    std::size_t Read(char* buffer, std::size_t n) override { return file_.Read(buffer, n); }
+
+   private:
+    SystemFile& file_;
+  };
+
   SystemFile file_;
   std::string path_;
+  FileSource fileSource_{file_};
+  char head_[16];
+  std::unique_ptr<ByteSource> source_;
+  Packing packing_ = Packing::None;
   std::size_t bufferSize_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
-// A file for a reader's own bulky state (the node locations of an OSM file),
+// A file for bulky state of the program's own (the node locations of an OSM
+// file, a zip archive on its way in or out),
 // under the system's temporary folder, on POSIX in a folder of its own. It
 // is gone again on every way out, as is the folder: on POSIX both are
 // unlinked as soon as the file is open, so that not even a killed process

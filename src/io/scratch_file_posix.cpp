@@ -17,7 +17,7 @@ ScratchFile::ScratchFile() {
   std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / "poiconv-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) ThrowIoError(errno, pattern);
   folder_ = pattern;
-  const std::string file = (folder_ / "node-locations").string();
+  const std::string file = (folder_ / "scratch").string();
   fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd_ < 0) {
     const int error = errno;

@@ -36,6 +36,8 @@ IoError IoError::Unmapped(int errnum, std::string path) {
   return IoError(errnum, std::move(text), std::move(path));
 }
 
+IoError IoError::OfContent(std::string text, std::string path) { return IoError(0, std::move(text), std::move(path)); }
+
 namespace {
 std::string ConversionText(std::string_view text) {
   std::string message;

@@ -22,6 +22,9 @@ class IoError : public PoiError {
   explicit IoError(int code, std::string path = {});
   // Any other failure: "E/A-Fehler <errnum>".
   static IoError Unmapped(int errnum, std::string path = {});
+  // A failure of a file's content rather than of the system: packed data
+  // that is damaged or cut short. Its code is 0.
+  static IoError OfContent(std::string text, std::string path);
 
   int code() const noexcept { return code_; }
   // The file the failing operation worked on, when known; empty otherwise.

@@ -74,7 +74,14 @@ void ConversionRun::OpenFiles(const RunSettings& settings) {
   } else {
     input_.Open(settings.inputPath);
   }
-  reader_ = inputFormat_->makeReader(input_, settings, notes_);
+  if (settings.identifyInput) inputFormat_ = IdentifiedFormat(settings);
+  // An empty file is no error of any format: it holds no POI.
+  inputEmpty_ = input_.AtEnd();
+  if (inputEmpty_) {
+    notes_.Warn(Warning::EmptyInput, [] { return std::string("enth\xC3\xA4lt keine POIs"); });
+  } else {
+    reader_ = inputFormat_->makeReader(input_, settings, notes_);
+  }
   if (mode_ == RunMode::Convert) {
     if (settings.dashIsStdio && settings.outputPath == "-") {
       output_.UseStdout();
@@ -83,13 +90,39 @@ void ConversionRun::OpenFiles(const RunSettings& settings) {
     }
     writer_ = outputFormat_->makeWriter(output_, settings, notes_);
   }
-  reader_->Begin();
+  if (reader_) reader_->Begin();
   if (writer_) writer_->Begin(settings);
+}
+
+const FileFormat* ConversionRun::IdentifiedFormat(const RunSettings& settings) {
+  const FileFormat* byName = settings.inputFormat;
+  const std::string_view head = input_.Peek(kIdentifyBytes);
+  if (head.empty()) return byName;
+  const FileFormat* byContent = FormatOfContent(head);
+  if (byName == nullptr) {
+    if (byContent != nullptr) return byContent;
+    std::string tried;
+    for (const FileFormat& f : FileFormats()) {
+      if (f.identify != nullptr) tried.append(tried.empty() ? "" : ", ").append(f.key);
+    }
+    throw PoiError("Das Format der Eingabe ist nicht zu erkennen (gepr\xC3\xBC" "ft: " + tried + ")");
+  }
+  // The name is the user's word; only content that is plainly another
+  // format's overrules it: GPX in a .kml, text in a .dat, a table with its
+  // header row in a .csv.
+  if (byContent == nullptr || byContent == byName || byName->identify == nullptr ||
+      byContent->identify(head) != Identified::Yes || byName->identify(head) != Identified::No) {
+    return byName;
+  }
+  const std::string& path = settings.inputPath;
+  host_.Note(std::string(path == "-" ? "stdin" : path) + " enth\xC3\xA4lt " + std::string(byContent->title) +
+             "; gelesen als " + std::string(byContent->title));
+  return byContent;
 }
 
 void ConversionRun::Loop() {
   // An empty input holds no record at all.
-  if (reader_->AtEnd()) return;
+  if (inputEmpty_ || reader_->AtEnd()) return;
   for (;;) {
     inStep_ = true;
     if (!Step()) break;
@@ -165,7 +198,7 @@ void ConversionRun::CheckDegrees() {
 }
 
 void ConversionRun::CloseFiles() {
-  reader_->End();
+  if (reader_) reader_->End();
   if (writer_) writer_->End(host_.Settings());
   reader_.reset();
   writer_.reset();

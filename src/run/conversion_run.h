@@ -59,6 +59,8 @@ class ConversionRun {
 
  private:
   void OpenFiles(const RunSettings& settings);
+  // The input's format from the name's choice and the first bytes.
+  const FileFormat* IdentifiedFormat(const RunSettings& settings);
   void Loop();
   // One record: false when the input held no further record.
   bool Step();
@@ -82,6 +84,7 @@ class ConversionRun {
   // a run must never meet a file opened for another format.
   RunMode mode_ = RunMode::Convert;
   const FileFormat* inputFormat_ = nullptr;
+  bool inputEmpty_ = false;
   const FileFormat* outputFormat_ = nullptr;
   std::int64_t failedRecord_ = 0;
   std::uint64_t failedLine_ = 0;

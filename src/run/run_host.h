@@ -38,6 +38,9 @@ class RunHost {
 
   // A plain message; returns when the user has seen it.
   virtual void ShowMessage(std::string_view text) = 0;
+  // Something the user should know that is no warning: the input read as
+  // another format than its name says.
+  virtual void Note(std::string_view) {}
 };
 
 }  // namespace poi

@@ -25,6 +25,10 @@ struct RunSettings : FormatSettings {
   bool dashIsStdio = false;
   // Every warning ends the run as an error would.
   bool strictWarnings = false;
+  // The input's format comes from its content where the name gives none
+  // or its content plainly is another format's; inputFormat is then the
+  // name's choice, or null. The window goes by the name alone.
+  bool identifyInput = false;
 };
 
 // Kept from one run to the next, as the window shows them.

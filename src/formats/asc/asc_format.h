@@ -6,6 +6,7 @@
 
 #include "formats/format_settings.h"
 #include "formats/parse/text_reader.h"
+#include "formats/parse/sniff.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
 #include "formats/text_out.h"
@@ -29,6 +30,9 @@ void AppendAscLine(std::string& b, const PoiRecord& record, CoordTextForm form, 
 
 // --separator.
 std::span<const FormatOption> AscOptions();
+
+// Whether a file's first bytes are this format's.
+Identified IdentifyAsc(std::string_view head);
 
 std::unique_ptr<RecordReader> MakeAscReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeAscWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "formats/parse/text_reader.h"
+#include "formats/parse/sniff.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
 #include "formats/text_out.h"
@@ -25,6 +26,9 @@ int ReadCsvRecord(TextReader& in, PoiRecord& record);
 void WriteCsvRecord(OutputFile& out, const PoiRecord& record, CoordTextForm form, TextOut& text);
 // The same line, appended to a buffer.
 void AppendCsvLine(std::string& b, const PoiRecord& record, CoordTextForm form, TextOut& text);
+
+// Whether a file's first bytes are this format's.
+Identified IdentifyCsv(std::string_view head);
 
 std::unique_ptr<RecordReader> MakeCsvReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeCsvWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

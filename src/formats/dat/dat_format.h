@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "formats/parse/sniff.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
 #include "formats/text_out.h"
@@ -31,6 +32,9 @@ DatHighUnit ReadDatRecord(InputFile& in, PoiRecord& record);
 
 // Appends one record, its texts in Windows-1252 through `text`.
 void WriteDatRecord(OutputFile& out, const PoiRecord& record, TextOut& text);
+
+// Whether a file's first bytes are this format's.
+Identified IdentifyDat(std::string_view head);
 
 std::unique_ptr<RecordReader> MakeDatReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeDatWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

@@ -6,12 +6,17 @@
 
 #include <memory>
 
+#include "formats/parse/sniff.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
 #include "io/input_file.h"
 #include "io/output_file.h"
 
 namespace poi {
+
+// Whether a file's first bytes are a GeoJSON text, or a sequence.
+Identified IdentifyGeoJson(std::string_view head);
+Identified IdentifyGeoJsonSeq(std::string_view head);
 
 std::unique_ptr<RecordReader> MakeGeoJsonReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeGeoJsonWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "formats/format_settings.h"
+#include "formats/parse/sniff.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
 #include "io/input_file.h"
@@ -18,6 +19,9 @@ namespace poi {
 
 // --gpx-points.
 std::span<const FormatOption> GpxOptions();
+
+// Whether a file's first bytes are this format's.
+Identified IdentifyGpx(std::string_view head);
 
 std::unique_ptr<RecordReader> MakeGpxReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeGpxWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

@@ -7,12 +7,16 @@
 
 #include <memory>
 
+#include "formats/parse/sniff.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
 #include "io/input_file.h"
 #include "io/output_file.h"
 
 namespace poi {
+
+// Whether a file's first bytes are this format's.
+Identified IdentifyKml(std::string_view head);
 
 std::unique_ptr<RecordReader> MakeKmlReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeKmlWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

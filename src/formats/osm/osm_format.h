@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "formats/format_settings.h"
+#include "formats/parse/sniff.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
 #include "io/input_file.h"
@@ -21,6 +22,9 @@ inline constexpr char kOsmDescriptionKey[] = "description";
 
 // --osm-tags and --osm-areas.
 std::span<const FormatOption> OsmOptions();
+
+// Whether a file's first bytes are this format's.
+Identified IdentifyOsm(std::string_view head);
 
 std::unique_ptr<RecordReader> MakeOsmReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeOsmWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

@@ -135,7 +135,17 @@ class OsmReader final : public RecordReader {
     }
     // libosmium reads "-" as standard input.
     const std::string path = in_.path() == "-" ? "./-" : in_.path();
-    file_ = osmium::io::File(path, FormatOfContent(in_.Available()));
+    // Our input file has unpacked what it looked at; libosmium, reading by
+    // name, unpacks the file itself.
+    std::string variant = FormatOfContent(in_.Available());
+    switch (in_.packing()) {
+      case Packing::None: break;
+      case Packing::Gzip: variant += ".gz"; break;
+      case Packing::Bzip2: variant += ".bz2"; break;
+      default:
+        throw PoiError("OSM-Dateien mit --areas oder als PBF werden ungepackt, mit gzip oder mit bzip2 gelesen");
+    }
+    file_ = osmium::io::File(path, variant);
     if (areas_) {
       manager_.emplace(osmium::area::Assembler::config_type{}, OsmiumFilterOf(filter_));
       // A failure in the first pass waits: the second pass reaches it too,

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "formats/format_settings.h"
+#include "formats/parse/sniff.h"
 #include "formats/record_io.h"
 #include "formats/run_notes.h"
 #include "io/input_file.h"
@@ -32,6 +33,9 @@ std::span<const FormatOption> TableOptions();
 // header; a key that first shows up after them gets no column.
 inline constexpr std::size_t kTableHeldRecords = 1000;
 inline constexpr std::size_t kTableHeldBytes = std::size_t{4} << 20;
+
+// Whether a file's first bytes are this format's.
+Identified IdentifyTable(std::string_view head);
 
 std::unique_ptr<RecordReader> MakeTableReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeTableWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

@@ -1,0 +1,194 @@
+// Files known by their content, packed or not: each format's look at the
+// first bytes, the rules by which content and name choose the format, the
+// packed forms read and written, and one answer for each kind of bad input.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli_in_process.h"
+#include "formats/format_table.h"
+#include "poiconv_runner.h"
+#include "test_util.h"
+
+namespace poi {
+namespace {
+
+using test::CliResult;
+using test::Golden;
+using test::ReadFile;
+using test::RunCliIn;
+using test::TempDir;
+using test::WriteFile;
+
+std::string KeyOf(const FileFormat* f) { return f ? std::string(f->key) : "(none)"; }
+
+const std::string kGpx =
+    "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+    "<wpt lat=\"50.94\" lon=\"6.95\"><name>Dom</name></wpt></gpx>\n";
+
+TEST(Identify, EachFormatKnowsItsFirstBytes) {
+  struct Case {
+    std::string head;
+    const char* key;
+    const char* edge;
+  } cases[] = {
+      {kGpx, "gpx", "GPX"},
+      {"\xEF\xBB\xBF\n\n<?xml version='1.0'?><!-- von Hand --><!DOCTYPE gpx [<!ELEMENT gpx ANY>]>\n<gpx/>", "gpx",
+       "byte order mark, blank lines, declaration, comment and DOCTYPE before the root"},
+      {"<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document/></kml>", "kml", "KML"},
+      {"<kml:kml xmlns:kml=\"http://www.opengis.net/kml/2.2\"/>", "kml", "KML with a prefix"},
+      {"<?xml version='1.0'?><osm version=\"0.6\"></osm>", "osm", "OSM XML"},
+      {std::string("\0\0\0\x0E\x0A\x09OSMHeader\x18\x7E", 17), "osm", "the PBF header block"},
+      {"{\"type\": \"FeatureCollection\", \"features\": []}", "geojson", "a FeatureCollection"},
+      {"{\"features\": [{\"type\": \"Feature\", \"properties\": {\"type\": \"x\"}}],\n \"type\": \"FeatureCollection\"}",
+       "geojson", "the type named after everything else, nested types not taken for it"},
+      {"{\"type\": \"Feature\", \"geometry\": {\"type\": \"Point\", \"coordinates\": [1, 2]}}", "geojson",
+       "a bare Feature"},
+      {"\xEF\xBB\xBF {\"coordinates\": [1, 2], \"type\": \"Point\"}", "geojson", "a bare Point"},
+      {"\x1E{\"type\": \"Feature\"}\n\x1E{\"type\": \"Feature\"}\n", "geojsonseq", "a sequence with RS"},
+      {"{\"type\":\"Feature\",\"geometry\":null}\n{\"type\":\"Feature\",\"geometry\":null}\n", "geojsonseq",
+       "one object per line"},
+      {"Name;Bemerkung;L\xC3\xA4ngengrad;Breitengrad\r\nDom;;6,9;50,9\r\n", "table", "a header row of known names"},
+      {"\r\nname,lat,lon\r\nDom,50.9,6.9\r\n", "table", "blank lines before the header row"},
+      {"Dom,Kathedrale,6.95803,50.94133,50667,K\xF6ln,Domkloster,4\r\n", "csv", "the classic CSV"},
+      {"\"Wolf, Pension\",Zimmer,6.9,50.9,50667,K\xF6ln,Weg,1\r\n", "csv", "a quoted name with a comma"},
+      {";Kommentar\r\n6.95803  , 50.94133  , \"Dom;Kathedrale\"\r\n", "asc", "ASC after a comment"},
+      {Golden("pois.dat"), "dat", "DAT"},
+      {"hello world\n", "(none)", "plain text"},
+      {"{\"name\": \"Dom\"}", "(none)", "JSON that is no GeoJSON"},
+      {"<html><body/></html>", "(none)", "XML of another kind"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyOf(FormatOfContent(c.head)), c.key) << c.edge;
+}
+
+class Files : public ::testing::Test {
+ protected:
+  CliResult Run(const std::vector<std::string>& args) { return RunCliIn(dir, args); }
+  TempDir dir;
+};
+
+TEST_F(Files, ContentDecidesWhereTheNameIsSilentOrPlainlyWrong) {
+  WriteFile(dir / "table.csv", "Name;Lon;Lat\r\nDom;6,95;50,94\r\n");
+  WriteFile(dir / "wrong.kml", kGpx);
+  WriteFile(dir / "x.dat", "Dom,,6.95,50.94,,,,\r\n");
+  WriteFile(dir / "noending", kGpx);
+  struct Case {
+    std::vector<std::string> args;
+    std::string note;  // "" for none
+  } cases[] = {
+      {{"--strict", "wrong.kml", "out.csv"}, "poiconv: Hinweis: wrong.kml enthält GPX; gelesen als GPX\n"},
+      {{"x.dat", "out.csv"}, "poiconv: Hinweis: x.dat enthält CSV; gelesen als CSV\n"},
+      {{"table.csv", "out.csv"}, "poiconv: Hinweis: table.csv enthält Tabelle; gelesen als Tabelle\n"},
+      {{"noending", "out.csv"}, ""},
+      {{"--from", "gpx", "wrong.kml", "out.csv"}, ""},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.status, 0) << c.args[0] << ": " << r.err;
+    EXPECT_EQ(r.err, c.note) << c.args[0];
+    EXPECT_EQ(ReadFile(dir / "out.csv"), "Dom,,6.95000,50.94000,,,,\r\n") << c.args[0];
+  }
+}
+
+TEST_F(Files, StandardInputIsIdentifiedToo) {
+  const test::Result r = test::RunPoiconv(dir, {"--to", "csv", "-", "-"}, kGpx);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Dom,,6.95000,50.94000,,,,\r\n");
+}
+
+TEST_F(Files, OneAnswerForEachBadInput) {
+  WriteFile(dir / "junk", "hello world\n");
+  test::fs::create_directory(dir / "ordner");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"junk", "out.csv"}, 1,
+       "poiconv: Das Format der Eingabe ist nicht zu erkennen (geprüft: dat, csv, asc, gpx, kml, geojson, "
+       "geojsonseq, osm, table)\n"},
+      {{"ordner", "out.csv"}, 1, "poiconv: ordner ist ein Ordner\n"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_EQ(r.err, c.err) << c.args[0];
+  }
+}
+
+TEST_F(Files, AnEmptyFileOfAnyFormatHoldsNoPoi) {
+  for (const char* name : {"leer.gpx", "leer.kml", "leer.geojson", "leer.geojsons", "leer.osm", "leer.osm.pbf",
+                           "leer.csv", "leer.dat", "leer.asc", "leer"}) {
+    WriteFile(dir / name, "");
+    CliResult r = Run({"--progress", name, "out.csv"});
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.err, "poiconv: Warnung: " + std::string(name) +
+                         " enthält keine POIs\npoiconv: 0 Datensätze gelesen, 0 gefiltert, 0 geschrieben, 1 Warnung\n")
+        << name;
+    r = Run({"--strict", name, "out.csv"});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.err, "poiconv: " + std::string(name) + " enthält keine POIs\n") << name;
+  }
+}
+
+// ---- Packed files -----------------------------------------------------------
+
+TEST_F(Files, PackedRoundTripsGiveBackEveryByte) {
+  // The bytes as our DAT writer writes them (it writes an empty text as a
+  // blank).
+  WriteFile(dir / "awkward.dat", Golden("awkward.dat"));
+  ASSERT_EQ(Run({"awkward.dat", "in.dat"}).status, 0);
+  for (const char* packed : {"a.gpx.gz", "a.gpx.bz2", "a.geojson.gz", "a.geojson.bz2", "a.table.gz",
+                             "a.table.bz2", "a.kmz", "a.kml.xz"}) {
+    const bool table = std::string(packed).starts_with("a.table");
+    std::vector<std::string> out = {"in.dat", packed};
+    if (table) out.insert(out.begin(), {"--to", "table", "--precision", "full"});
+    CliResult r = Run(out);
+    ASSERT_EQ(r.status, 0) << packed << ": " << r.err;
+    EXPECT_NE(ReadFile(dir / packed).substr(0, 2), Golden("awkward~gpx.gpx").substr(0, 2)) << packed << " is packed";
+    std::vector<std::string> back = {packed, "back.dat"};
+    if (table) back.insert(back.begin(), {"--from", "table"});
+    r = Run(back);
+    ASSERT_EQ(r.status, 0) << packed << ": " << r.err;
+    EXPECT_TRUE(test::SameBytes(ReadFile(dir / "in.dat"), ReadFile(dir / "back.dat"))) << packed;
+  }
+  WriteFile(dir / "in.csv", Golden("pois.csv"));
+  ASSERT_EQ(Run({"in.csv", "direct.csv"}).status, 0);
+  ASSERT_EQ(Run({"in.csv", "out.csv.gz"}).status, 0);
+  ASSERT_EQ(Run({"out.csv.gz", "back.csv"}).status, 0);
+  EXPECT_TRUE(test::SameBytes(ReadFile(dir / "direct.csv"), ReadFile(dir / "back.csv")));
+}
+
+TEST_F(Files, AKmzHoldsDocKml) {
+  WriteFile(dir / "in.dat", Golden("awkward.dat"));
+  ASSERT_EQ(Run({"in.dat", "karte.kmz"}).status, 0);
+  const std::string kmz = ReadFile(dir / "karte.kmz");
+  EXPECT_EQ(kmz.substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_EQ(kmz.substr(30, 7), "doc.kml") << "the entry's name follows the local header";
+}
+
+TEST_F(Files, PackedDataCutShortOrDamagedIsNamedAfterTheRecordsBeforeIt) {
+  WriteFile(dir / "in.csv", Golden("pois.csv"));
+  for (const char* packed : {"a.csv.gz", "a.csv.bz2", "a.csv.xz"}) {
+    ASSERT_EQ(Run({"in.csv", packed}).status, 0) << packed;
+    const std::string whole = ReadFile(dir / packed);
+    WriteFile(dir / packed, whole.substr(0, whole.size() * 2 / 3));
+    const CliResult r = Run({packed, "out.csv"});
+    EXPECT_EQ(r.status, 1) << packed;
+    const std::string name = std::string(packed).substr(std::string(packed).rfind('.') + 1);
+    EXPECT_NE(r.err.find(std::string(packed) + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("enden zu früh; die Datei ist abgeschnitten"), std::string::npos) << r.err;
+    const std::string out = ReadFile(dir / "out.csv");
+    EXPECT_EQ(out, Golden("pois.csv").substr(0, out.size())) << packed << ": the records before it";
+  }
+  WriteFile(dir / "bad.csv.gz", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03garbage", 18));
+  const CliResult r = Run({"bad.csv.gz", "out.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "poiconv: bad.csv.gz: Die gzip-Daten sind beschädigt (invalid block type)\n");
+}
+
+}  // namespace
+}  // namespace poi
