@@ -49,7 +49,7 @@ const Foreign kForeign[] = {
      {},
      "  Alt  ,nur Kommentar,7.25000,50.50000,,,,\r\nB,d,8.00000,51.00000,,,,\r\n",
      // The elevation, and the comment beside the description, are properties.
-     "Warnung: Zeile 6: CSV nimmt keine Eigenschaften auf; ausgelassen: cmt (1), ele (1)\n"
+     "Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: cmt (1), ele (1)\n"
      "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 2 Eigenschaften ausgelassen, 1 Warnung"},
     {"GPX route and track points when asked for",
      "a.gpx",
@@ -72,7 +72,7 @@ const Foreign kForeign[] = {
      "M&M,,11.00000,48.00000,80331,M\xFCnchen,,\r\n",
      // Garmin's city is a property where the city has a value of its own.
      "Warnung: Wegpunkt 1 (ohne, Zeile 2): ohne lat/lon übersprungen\n"
-     "poiconv: Warnung: Zeile 2: CSV nimmt keine Eigenschaften auf; ausgelassen: gpxx:City (1)\n"
+     "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: gpxx:City (1)\n"
      "poiconv: 1 Datensätze gelesen, 0 gefiltert, 1 geschrieben, 1 übersprungen, 1 Eigenschaften ausgelassen, "
      "2 Warnungen"},
     {"KML placemarks at any depth; points of collections taken, lines and areas skipped",
@@ -98,7 +98,7 @@ const Foreign kForeign[] = {
      "poiconv: Warnung: Placemark 3 (Fläche, Zeile 7): Polygon übersprungen; --areas nimmt Linien und Flächen als "
      "Punkt\n"
      "poiconv: Warnung: Placemark 5 (Nichts, Zeile 9): ohne Geometrie übersprungen\n"
-     "poiconv: Warnung: Zeile 10: CSV nimmt keine Eigenschaften auf; ausgelassen: other (1)\n"
+     "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: other (1)\n"
      "poiconv: 3 Datensätze gelesen, 0 gefiltert, 3 geschrieben, 3 übersprungen, 1 Eigenschaften ausgelassen, "
      "4 Warnungen"},
     {"GeoJSON: keys in any order, numbers as text, nulls, foreign members, other geometries skipped",

@@ -355,14 +355,14 @@ TEST_F(Osm, UnmappableCharactersFollowThePolicy) {
     const char* err;
   } cases[] = {
       {"error", 1, "",
-       "poiconv: Warnung: Zeile 3: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (1)\n"
+       "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (1)\n"
        "poiconv: Datensatz 1, Zeile 3: Zeichen U+0144 im Feld Name hat keine Entsprechung in Windows-1252\n"},
       {"replace", 0, "Gda?sk,,1.00000,2.00000,,,,\r\n?\xF3" "d? ?,,1.00000,2.00000,,,,\r\n",
-       "poiconv: Warnung: Zeile 4: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (2)\n"
+       "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (2)\n"
        "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 Zeichen ersetzt, 2 Eigenschaften ausgelassen, "
        "1 Warnung\n"},
       {"translit", 0, "Gdansk,,1.00000,2.00000,,,,\r\nL\xF3" "dz ?,,1.00000,2.00000,,,,\r\n",
-       "poiconv: Warnung: Zeile 4: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (2)\n"
+       "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (2)\n"
        "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 Zeichen ersetzt, 2 Eigenschaften ausgelassen, "
        "1 Warnung\n"},
   };
@@ -385,7 +385,7 @@ TEST_F(Osm, BadXmlEndsTheRunAfterThePoisBeforeIt) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Names(ReadFile(dir / "out.csv")), (std::vector<std::string>{"N1", "N2", "N3"}));
   EXPECT_EQ(r.err,
-            "poiconv: Warnung: Zeile 6: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (3)\n"
+            "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (3)\n"
             "poiconv: Datensatz 4, Zeile 6: Fehlerhaftes XML (attributes construct error) nach n3\n");
 }
 
