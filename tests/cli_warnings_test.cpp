@@ -102,7 +102,8 @@ const WarningCase kWarnings[] = {
      "Warnung: Zeile 1: Diese Spalten werden zu Eigenschaften: Spalte 2 ohne Namen als 'Spalte 2', 'Lon' (doppelt) "
      "als 'Lon (2)'",
      1, "Diese Spalten werden zu Eigenschaften: Spalte 2 ohne Namen als 'Spalte 2', 'Lon' (doppelt) als 'Lon (2)'",
-     ""},
+     // The output's header was written before the input's: a whole, empty table.
+     "\xEF\xBB\xBFName;Bemerkung;Längengrad;Breitengrad;PLZ;Ort;Straße;Hausnummer;Header;Feld 7;Feld 9;X2;Y2\r\n"},
     {"table rows filled or cut",
      "Lon;Lat;Name;Bemerkung\r\n1;2;A;R\r\n3;4;B\r\n5;6;C;R;x\r\n",
      {"--from", "table", "--lenient", "--output-coords", "longlat", "in", "out.csv"},

@@ -9,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "formats/format_table.h"
 #include "poi/errors.h"
+#include "poi/interrupt.h"
 #include "poi/text_encoding.h"
 #include "poi/version.h"
 #include "run/conversion_run.h"
@@ -75,7 +76,7 @@ void PrintFailure(std::ostream& err, const ConversionRun& run, const std::except
   err << e.what() << '\n';
 }
 
-void PrintSummary(std::ostream& err, const ConversionRun& run) {
+void PrintSummary(std::ostream& err, const ConversionRun& run, bool interrupted = false) {
   const RunState& s = run.state();
   err << kProgram << ": " << s.RecordCount << " Datens\xC3\xA4tze gelesen, " << s.DeletedCount << " gefiltert, "
       << (std::int64_t{s.RecordCount} - s.DeletedCount) << " geschrieben";
@@ -84,6 +85,7 @@ void PrintSummary(std::ostream& err, const ConversionRun& run) {
   if (notes.replaced() > 0) err << ", " << notes.replaced() << " Zeichen ersetzt";
   if (notes.droppedProperties() > 0) err << ", " << notes.droppedProperties() << " Eigenschaften ausgelassen";
   if (notes.warnings() > 0) err << ", " << notes.warnings() << (notes.warnings() == 1 ? " Warnung" : " Warnungen");
+  if (interrupted) err << ", abgebrochen";
   err << '\n';
 }
 
@@ -124,8 +126,16 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   ConversionRun run(host);
   host.Attach(run);
   run.SetWarningSink(&host);
+  ClearInterrupt();
   try {
     run.Start();
+  } catch (const InterruptedError&) {
+    // What was written before is a complete file; the summary says how far
+    // the run got.
+    host.FinishProgress();
+    out.flush();
+    PrintSummary(err, run, true);
+    return kExitInterrupted;
   } catch (const std::exception& e) {
     host.FinishProgress();
     out.flush();

@@ -8,7 +8,8 @@
 
 namespace poi {
 
-enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+// 130 is what shells report for a program that Ctrl-C ended.
+enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitInterrupted = 130 };
 
 // args excludes the program name. Records shown with --show go to `out`,
 // everything else to `err`. `errIsTerminal` turns progress and the summary

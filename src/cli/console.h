@@ -17,4 +17,9 @@ void PrepareStandardStreams();
 
 bool StandardErrorIsTerminal();
 
+// Ctrl-C and SIGTERM (on Windows the console's Ctrl-C and Ctrl-Break) ask
+// the run to end between two records, leaving a complete document; a
+// second one ends the program at once.
+void HandleInterrupts();
+
 }  // namespace poi

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "cli/console.h"
+#include "poi/interrupt.h"
 #include "poi/text_encoding.h"
 
 namespace poi {
@@ -45,5 +46,17 @@ void PrepareStandardStreams() {
 }
 
 bool StandardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
+
+void HandleInterrupts() {
+  ::SetConsoleCtrlHandler(
+      [](DWORD event) -> BOOL {
+        if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+        // The second one takes the system's way: the program ends.
+        if (InterruptRequested()) return FALSE;
+        RequestInterrupt();
+        return TRUE;
+      },
+      TRUE);
+}
 
 }  // namespace poi

@@ -8,6 +8,7 @@
 
 #include "io/io_error.h"
 #include "io/system_file.h"
+#include "poi/interrupt.h"
 
 namespace poi {
 namespace {
@@ -66,6 +67,8 @@ std::size_t SystemFile::Read(char* buffer, std::size_t n) {
     const ssize_t got = ::read(Fd(handle_), buffer, n);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) ThrowIoError(errno, path_);
+    // A pipe that gives nothing would hold an interrupted run forever.
+    if (InterruptRequested()) throw InterruptedError();
   }
 }
 

@@ -97,6 +97,8 @@ EncodingError EncodingError::Malformed(unsigned char byte, std::string_view fiel
   return EncodingError(std::move(text), true, byte, field, line, column);
 }
 
+InterruptedError::InterruptedError() : PoiError("abgebrochen") {}
+
 IntOverflowError::IntOverflowError() : PoiError("Integer\xC3\xBC" "berlauf") {}
 
 }  // namespace poi

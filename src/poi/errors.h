@@ -97,6 +97,12 @@ class EncodingError : public PoiError {
   std::uint64_t column_;
 };
 
+// The run ended early because it was asked to (Ctrl-C, SIGTERM).
+class InterruptedError : public PoiError {
+ public:
+  InterruptedError();
+};
+
 // The run's own message when input and output would be one file.
 inline constexpr std::string_view kSameFileMessage = "Eingabefile darf nicht gleich Ausgabefile sein";
 

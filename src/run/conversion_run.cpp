@@ -9,6 +9,7 @@
 #include "geo/region_filter.h"
 #include "poi/checked_count.h"
 #include "poi/errors.h"
+#include "poi/interrupt.h"
 #include "run/same_file.h"
 
 namespace poi {
@@ -90,8 +91,10 @@ void ConversionRun::OpenFiles(const RunSettings& settings) {
     }
     writer_ = outputFormat_->makeWriter(output_, settings, notes_);
   }
-  if (reader_) reader_->Begin();
+  // The output's beginning first: when the input fails at its start, the
+  // output is still a whole, empty document.
   if (writer_) writer_->Begin(settings);
+  if (reader_) reader_->Begin();
 }
 
 const FileFormat* ConversionRun::IdentifiedFormat(const RunSettings& settings) {
@@ -137,6 +140,8 @@ void ConversionRun::Loop() {
 }
 
 bool ConversionRun::Step() {
+  // Between two records: the one before is written whole.
+  if (InterruptRequested()) throw InterruptedError();
   record_.Clear();
   const RunSettings* settings = &host_.Settings();
   if (!reader_->Read(record_, *settings)) return false;
