@@ -169,7 +169,7 @@ bool TableReader::LooksLikeHeader() {
   // whatever its Name and Remark say.
   auto isNumber = [&](std::size_t i, Axis axis) {
     try {
-      ParseCellNumber(fields[i], {separator_ != ',', utf8_}, axis);
+      ParseCellNumber(fields[i], {true, utf8_}, axis);
       return true;
     } catch (const PoiError&) {
       return false;
@@ -304,7 +304,7 @@ void TableReader::FillRecord(PoiRecord& record) {
   // The header names X and Y, or the table has the CSV's columns. An empty
   // X2 or Y2 is a copy of X or Y, as in formats without them, and so is one
   // written as the same text.
-  const CellNumberForm form{separator_ != ',', utf8_};
+  const CellNumberForm form{true, utf8_};
   double values[kCoordCount];
   for (std::size_t c = 0; c < kCoordCount; ++c) {
     const std::size_t copyOf = c >= 2 ? c - 2 : c;
