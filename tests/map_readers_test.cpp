@@ -113,7 +113,13 @@ const Foreign kForeign[] = {
      "],\"type\":\"FeatureCollection\",\"bbox\":[0,0,1,1]}",
      {"--to", "dat"},
      "",
-     "2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 2 übersprungen"},
+     // Each skipped feature named; the JSON values that DAT has no place for
+     // counted.
+     "Warnung: Feature 2 (Zeile 3): LineString übersprungen; --areas nimmt Linien und Flächen als Punkt\n"
+     "poiconv: Warnung: Feature 3 (leer, Zeile 4): Geometrie null übersprungen\n"
+     "poiconv: Warnung: Zeile 5: DAT nimmt keine Eigenschaften auf; ausgelassen: @id (1), description (1), tags (1)\n"
+     "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 2 übersprungen, 3 Eigenschaften ausgelassen, "
+     "3 Warnungen"},
     {"a single GeoJSON Feature",
      "a.json",
      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[1.5,2.5]},\"properties\":{\"name\":\"F\"}}",

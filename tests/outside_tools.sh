@@ -88,6 +88,18 @@ for ending in geojson geojsons; do
   done
 done
 
+# GDAL: properties of every kind, and Unicode keys, as fields of their types.
+for ending in geojson geojsons; do
+  "$poiconv" "$data/geojson/properties.geojson" "$work/properties.$ending" || fail "poiconv properties to $ending"
+  out=$(ogrinfo -ro -al "$work/properties.$ending" 2>&1)
+  for want in "int (Integer) = 42" "neg (Real) = -0.0005" "ja (Integer(Boolean)) = 1" "nichts (String) = (null)" \
+    'liste (String(JSON)) = [ 1, "zwei", [ 3, { "vier": 4 } ], null, true, [ ] ]' "@id (String) = node/1" \
+    "addr:street (String) = Тверская улица" "name:zh (String) = 莫斯科" "Feld 7 (String) = сім" \
+    '空 (String(JSON)) = { "键": [ "值", 1.5 ] }'; do
+    holds "ogrinfo properties $ending" "$out" "$want"
+  done
+done
+
 # GPSBabel: name, remark, position.
 for ending in gpx kml geojson; do
   out=$(gpsbabel -i "$ending" -f "$work/pois.$ending" -o unicsv -F - 2>&1)

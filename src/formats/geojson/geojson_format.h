@@ -1,8 +1,11 @@
 #pragma once
 // GeoJSON (RFC 7946): a FeatureCollection whose Features are Points, with
-// name, description, the address as addr:* and the rest of the record as
-// properties of our prefix. The sequence form (RFC 8142) holds one Feature
-// per text; newline-delimited Features are read as well.
+// name, description, the address as addr:*, the rest of the record's fields
+// as properties of our prefix, and then the record's own properties. Read
+// are Points, MultiPoints (a record per point) and, with --areas, lines and
+// areas as one point each; every other feature is skipped with a warning
+// that names it. The sequence form (RFC 8142) holds one Feature per text;
+// newline-delimited Features are read as well.
 
 #include <memory>
 
