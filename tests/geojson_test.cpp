@@ -310,6 +310,15 @@ const Shapes kShapes[] = {
      "poiconv: Warnung: Feature 4 (Zeile 4): GeometryCollection ohne Koordinaten übersprungen\n"
      "poiconv: Warnung: Feature 5 (Zeile 5): Geometrie ohne Typ übersprungen\n"
      "poiconv: 0 Datensätze gelesen, 0 gefiltert, 0 geschrieben, 5 übersprungen, 5 Warnungen\n"},
+    {"newline-delimited values that are no object",
+     "[{\"type\":\"Point\",\"coordinates\":[1,2]}]\n42\n\"Text\"\nnull\n{\"type\":\"Point\",\"coordinates\":[3,4]}\n",
+     {},
+     ",,3.00000,4.00000,,,,\r\n",
+     "poiconv: Warnung: Feature 1 (Zeile 1): JSON-Wert übersprungen; kein GeoJSON-Objekt\n"
+     "poiconv: Warnung: Feature 2 (Zeile 2): JSON-Wert übersprungen; kein GeoJSON-Objekt\n"
+     "poiconv: Warnung: Feature 3 (Zeile 3): JSON-Wert übersprungen; kein GeoJSON-Objekt\n"
+     "poiconv: Warnung: Feature 4 (Zeile 4): JSON-Wert übersprungen; kein GeoJSON-Objekt\n"
+     "poiconv: 1 Datensätze gelesen, 0 gefiltert, 1 geschrieben, 4 übersprungen, 4 Warnungen\n"},
 };
 
 class GeoJsonShapes : public ::testing::TestWithParam<Shapes> {};

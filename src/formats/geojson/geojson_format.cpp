@@ -300,8 +300,17 @@ class GeoJsonReader final : public FedReader {
         }
         return;
       default:
+        if (stack_.empty()) SkipNoObject();
         return;
     }
+  }
+
+  // A text of the file, or a line of a newline-delimited one, that is no
+  // object: a number, a string, an array.
+  void SkipNoObject() {
+    StartFeature();
+    ++featureIndex_;
+    Skip("JSON-Wert", "kein GeoJSON-Objekt");
   }
 
   // A JSON null: kept as a property's value, and as a sign of a feature
@@ -312,6 +321,8 @@ class GeoJsonReader final : public FedReader {
       Value("null", Scalar::Literal);
     } else if ((top == Role::Feature || top == Role::Root) && KeyIs("geometry")) {
       geometryNull_ = true;
+    } else if (stack_.empty()) {
+      SkipNoObject();
     }
   }
 
@@ -560,6 +571,8 @@ class GeoJsonReader final : public FedReader {
         rootType_.clear();
         rootHasFeatures_ = false;
         StartFeature();
+      } else {
+        SkipNoObject();
       }
     } else if (top == Role::Coordinates) {
       role = Role::Coordinates;
