@@ -262,7 +262,7 @@ const Shapes kShapes[] = {
      R"("geometry":{"type":"MultiPoint","coordinates":[[1,2],[3,4,100],[5,6]]}})",
      {},
      "Baum,,1.00000,2.00000,,,,\r\nBaum,,3.00000,4.00000,,,,\r\nBaum,,5.00000,6.00000,,,,\r\n",
-     "poiconv: Warnung: Zeile 1: CSV nimmt keine Eigenschaften auf; ausgelassen: art (3)\n"
+     "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: art (3)\n"
      "poiconv: 3 Datensätze gelesen, 0 gefiltert, 3 geschrieben, 3 Eigenschaften ausgelassen, 1 Warnung\n"},
     {"coordinates before the type",
      R"({"type":"Feature","properties":{"name":"B"},"geometry":{"coordinates":[[1,2],[3,4]],"type":"MultiPoint"}})",
@@ -352,21 +352,23 @@ TEST(GeoJsonGeometry, LinesAndAreasWithAndWithoutAreas) {
   std::string linesAndAreas;
   for (const char* feature :
        {"Feature 2 (Rhein, Zeile 3): LineString", "Feature 3 (Platz mit Brunnen, Zeile 5): Polygon",
-        "Feature 4 (Teile, Zeile 9): MultiLineString", "Feature 5 (Inseln, Zeile 11): MultiPolygon",
-        "Feature 6 (Sammlung, Zeile 14): GeometryCollection"}) {
+        "Feature 4 (Teile, Zeile 9): MultiLineString", "Feature 5 (Inseln, Zeile 11): MultiPolygon"}) {
     linesAndAreas += "poiconv: Warnung: " + std::string(feature) + " übersprungen" + kAreasHint + "\n";
   }
+  const std::string collection =
+      "poiconv: Warnung: Feature 10 (Gelände, Zeile 20): GeometryCollection übersprungen" + kAreasHint + "\n";
   CliResult r = RunCliIn(dir, {"--progress", input, "out.csv"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, linesAndAreas + neverPoints +
-                       "poiconv: 1 Datensätze gelesen, 0 gefiltert, 1 geschrieben, 8 übersprungen, 8 Warnungen\n");
-  EXPECT_EQ(ReadFile(dir / "out.csv"), "Punkt,,7.00000,50.00000,,,,\r\n");
+  EXPECT_EQ(r.err, linesAndAreas + neverPoints + collection +
+                       "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 8 übersprungen, 8 Warnungen\n");
+  // The point of a collection beside a line.
+  EXPECT_EQ(ReadFile(dir / "out.csv"), "Punkt,,7.00000,50.00000,,,,\r\nSammlung,,5.00000,5.00000,,,,\r\n");
 
   r = RunCliIn(dir, {"--progress", "--areas", input, "out.csv"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, neverPoints +
-                       "poiconv: Warnung: Zeile 14: CSV nimmt keine Eigenschaften auf; ausgelassen: waterway (1)\n"
-                       "poiconv: 6 Datensätze gelesen, 0 gefiltert, 6 geschrieben, 3 übersprungen, "
+                       "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: waterway (1)\n"
+                       "poiconv: 7 Datensätze gelesen, 0 gefiltert, 7 geschrieben, 3 übersprungen, "
                        "1 Eigenschaften ausgelassen, 4 Warnungen\n");
   EXPECT_EQ(ReadFile(dir / "out.csv"),
             "Punkt,,7.00000,50.00000,,,,\r\n"
@@ -379,8 +381,10 @@ TEST(GeoJsonGeometry, LinesAndAreasWithAndWithoutAreas) {
             "Teile,,10.00000,2.00000,,,,\r\n"
             // The centroid of both lies between them: the wider one.
             "Inseln,,11.00000,0.90000,,,,\r\n"
-            // The line wins over the point.
-            "Sammlung,,20.00000,1.00000,,,,\r\n");
+            // The point wins over the line.
+            "Sammlung,,5.00000,5.00000,,,,\r\n"
+            // The area wins over the line.
+            "Gel\xE4" "nde,,31.00000,1.00000,,,,\r\n");
 
   r = RunCliIn(dir, {"--strict", input, "out.csv"});
   EXPECT_EQ(r.status, 1);

@@ -117,7 +117,7 @@ const Foreign kForeign[] = {
      // counted.
      "Warnung: Feature 2 (Zeile 3): LineString übersprungen; --areas nimmt Linien und Flächen als Punkt\n"
      "poiconv: Warnung: Feature 3 (leer, Zeile 4): Geometrie null übersprungen\n"
-     "poiconv: Warnung: Zeile 5: DAT nimmt keine Eigenschaften auf; ausgelassen: @id (1), description (1), tags (1)\n"
+     "poiconv: Warnung: DAT nimmt keine Eigenschaften auf; ausgelassen: @id (1), description (1), tags (1)\n"
      "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 2 übersprungen, 3 Eigenschaften ausgelassen, "
      "3 Warnungen"},
     {"a single GeoJSON Feature",

@@ -514,18 +514,20 @@ class GeoJsonReader final : public FedReader {
     const std::string_view type = topType_.empty() ? std::string_view("Geometrie ohne Typ") : topType_;
     if (unknown_) {
       Skip(type, topType_.empty() ? "" : "unbekannter Geometrietyp");
+    } else if (!points_.empty()) {
+      // A point is where the author put the place: in a GeometryCollection
+      // the lines and areas beside it are drawing, as in a KML
+      // MultiGeometry, which GDAL turns into one.
+      for (const PlanePoint& p : points_) Emit(p.x, p.y);
     } else if (lineOrArea_ && !settings_.areas) {
       Skip(type, "--areas nimmt Linien und Fl\xC3\xA4" "chen als Punkt");
     } else if (corners_ > 0) {
-      // Areas win over lines, lines over points: the point of a
-      // GeometryCollection is that of its largest members.
+      // Areas win over lines: the point of a collection lies in its areas.
       const PlanePoint p = outline_.PointInside();
       Emit(p.x, p.y);
     } else if (!longest_.empty()) {
       const PlanePoint p = LineMiddle(longest_);
       Emit(p.x, p.y);
-    } else if (!points_.empty()) {
-      for (const PlanePoint& p : points_) Emit(p.x, p.y);
     } else if (builder_.Finish(NextRecord(), settings_)) {
       // No geometry, but our fields hold the position: one that no
       // geometry can hold.
