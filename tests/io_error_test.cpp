@@ -4,6 +4,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// Without GDI, windows.h leaves names such as TextOut to our own code.
+#ifndef NOGDI
+#define NOGDI
+#endif
 #include <windows.h>
 #endif
 
