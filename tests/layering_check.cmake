@@ -1,5 +1,5 @@
 # Fails on an #include that runs back up the layers of src/:
-#   poi <- io <- geo <- formats <- run <- cli, app
+#   poi <- io <- geo <- formats <- lists <- run <- cli, app
 # The layers are separate libraries, but they share one include root, so a
 # header-only include of a higher layer would still compile. Also fails on
 # a format folder that includes another format's folder (only the shared
@@ -7,14 +7,15 @@
 # in the core.
 #   cmake -DSRC=<path of src/> -P layering_check.cmake
 cmake_minimum_required(VERSION 3.22)
-set(layers poi io geo formats run cli app)
+set(layers poi io geo formats lists run cli app)
 set(rank_poi 0)
 set(rank_io 1)
 set(rank_geo 2)
 set(rank_formats 3)
-set(rank_run 4)
-set(rank_cli 5)
-set(rank_app 5)
+set(rank_lists 4)
+set(rank_run 5)
+set(rank_cli 6)
+set(rank_app 6)
 # Folders under formats/ that every format may use.
 set(shared_format_folders parse lines fields)
 
@@ -33,7 +34,7 @@ foreach(file IN LISTS files)
   endif()
   file(STRINGS ${SRC}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS includes)
-    if(line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z]*)" AND own_rank LESS 5)
+    if(line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z]*)" AND own_rank LESS 6)
       list(APPEND faults "${file}: Qt im Kern: ${line}")
       continue()
     endif()
@@ -46,7 +47,7 @@ foreach(file IN LISTS files)
       continue()
     endif()
     set(target_rank ${rank_${target_layer}})
-    if(target_rank GREATER own_rank OR (target_rank EQUAL 5 AND NOT target_layer STREQUAL layer))
+    if(target_rank GREATER own_rank OR (target_rank EQUAL 6 AND NOT target_layer STREQUAL layer))
       list(APPEND faults "${file}: ${layer} darf ${target} nicht einbinden")
     elseif(own_family AND NOT own_family IN_LIST shared_format_folders
            AND target MATCHES "^formats/([^/]+)/")
