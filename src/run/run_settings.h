@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/format_settings.h"
 #include "formats/format_table.h"
@@ -15,6 +16,10 @@ enum class RunMode { Browse, Convert };
 // The readers' and writers' own choices come from FormatSettings.
 struct RunSettings : FormatSettings {
   std::string inputPath;
+  // Further inputs, read after inputPath in their order into the one
+  // output. Each has its format from its own name or content, or from
+  // inputFormat where identifyInput is off.
+  std::vector<std::string> moreInputs;
   std::string outputPath;
   RunMode mode = RunMode::Convert;
   const FileFormat* inputFormat = FormatNamed("csv");
