@@ -13,6 +13,7 @@
 #include "poi/text_encoding.h"
 #include "poi/version.h"
 #include "run/conversion_run.h"
+#include "run/run_report.h"
 
 namespace poi {
 namespace {
@@ -20,15 +21,12 @@ namespace {
 constexpr std::string_view kProgram = "poiconv";
 constexpr std::string_view kVersion = "poiconv " POI_VERSION "\n";
 
-// The type of a path, from the option or from the path itself.
-// `wrongName` is the system's message for a wrong type key.
-const FileFormat* ResolveFormat(const FileFormat* given, const std::string& path, std::string_view option,
-                                bool forWriting, std::string_view wrongName) {
+// The output's type, from --to or from its name.
+const FileFormat* OutputFormat(const FileFormat* given, const std::string& path) {
   if (given) return given;
-  if (path == "-") throw UsageError{"'-' braucht " + std::string(option)};
-  const FileFormat* f = FormatOfPath(path);
-  if (f && (forWriting ? f->canWrite() : f->canRead())) return f;
-  throw UsageError{std::string(wrongName) + path};
+  if (path == "-") throw UsageError{"'-' braucht --to"};
+  if (const FileFormat* f = WritableFormatOfPath(path)) return f;
+  throw UsageError{"falscher Outputfilename " + path};
 }
 
 RunSettings SettingsFrom(const CliOptions& o) {
@@ -38,16 +36,10 @@ RunSettings SettingsFrom(const CliOptions& o) {
   s.inputPath = o.paths[0];
   // The input's name proposes its format, and its content has the last
   // word, unless --from says it.
-  if (o.from != nullptr) {
-    s.inputFormat = o.from;
-  } else {
-    const FileFormat* f = s.inputPath == "-" ? nullptr : FormatOfPath(s.inputPath);
-    s.inputFormat = f != nullptr && f->canRead() ? f : nullptr;
-    s.identifyInput = true;
-  }
+  ChooseInputFormat(s, o.from);
   if (!o.show) {
     s.outputPath = o.paths[1];
-    s.outputFormat = ResolveFormat(o.to, s.outputPath, "--to", true, "falscher Outputfilename ");
+    s.outputFormat = OutputFormat(o.to, s.outputPath);
   }
   return s;
 }
@@ -58,35 +50,11 @@ bool IsFolder(const std::string& path) {
 }
 
 void PrintFailure(std::ostream& err, const ConversionRun& run, const std::exception& e, const RunSettings& settings) {
-  err << kProgram << ": ";
-  if (auto io = dynamic_cast<const IoError*>(&e); io && !io->path().empty()) err << io->path() << ": ";
-  if (run.failedRecord() > 0) {
-    err << "Datensatz " << run.failedRecord();
-    // A character's own line, where a record spans lines.
-    auto enc = dynamic_cast<const EncodingError*>(&e);
-    const std::uint64_t line = enc && enc->line() > 0 ? enc->line() : run.failedLine();
-    if (line > 0) err << ", Zeile " << line;
-    if (enc && enc->column() > 0) err << ", Spalte " << enc->column();
-    err << ": ";
-  }
-  if (auto warning = dynamic_cast<const WarningError*>(&e)) {
-    err << WarningText(warning->kind(), e.what(), settings.inputPath) << '\n';
-    return;
-  }
-  err << e.what() << '\n';
+  err << kProgram << ": " << FailureText(run, e, settings) << '\n';
 }
 
 void PrintSummary(std::ostream& err, const ConversionRun& run, bool interrupted = false) {
-  const RunState& s = run.state();
-  err << kProgram << ": " << s.RecordCount << " Datens\xC3\xA4tze gelesen, " << s.DeletedCount << " gefiltert, "
-      << (std::int64_t{s.RecordCount} - s.DeletedCount) << " geschrieben";
-  const RunNotes& notes = run.notes();
-  if (notes.skipped() > 0) err << ", " << notes.skipped() << " \xC3\xBC" "bersprungen";
-  if (notes.replaced() > 0) err << ", " << notes.replaced() << " Zeichen ersetzt";
-  if (notes.droppedProperties() > 0) err << ", " << notes.droppedProperties() << " Eigenschaften ausgelassen";
-  if (notes.warnings() > 0) err << ", " << notes.warnings() << (notes.warnings() == 1 ? " Warnung" : " Warnungen");
-  if (interrupted) err << ", abgebrochen";
-  err << '\n';
+  err << kProgram << ": " << SummaryText(run, interrupted) << '\n';
 }
 
 }  // namespace

@@ -42,13 +42,6 @@ bool Shown(const ShownField& f, const FileFormat& input) {
 
 }  // namespace
 
-std::string WarningText(Warning kind, std::string_view text, const std::string& inputPath) {
-  const std::string input = inputPath == "-" ? std::string("stdin") : inputPath;
-  if (kind == Warning::EmptyInput) return input + " " + std::string(text);
-  if (kind != Warning::LooksLikeUtf8) return std::string(text);
-  return input + " sieht nach UTF-8 aus; --encoding utf-8?";
-}
-
 CliHost::CliHost(RunSettings settings, std::ostream& out, std::ostream& err, bool progress)
     : settings_(std::move(settings)), out_(out), err_(err), progress_(progress) {}
 
@@ -93,19 +86,11 @@ void CliHost::Note(std::string_view text) {
 
 void CliHost::FirstWarning(Warning kind, std::string_view text) {
   FinishProgress();
-  err_ << "poiconv: ";
-  if (kind == Warning::LooksLikeUtf8) {
-    err_ << "Hinweis: " << WarningText(kind, text, settings_.inputPath) << '\n';
-    return;
-  }
-  err_ << "Warnung: ";
-  // These are about the whole run, not about where it stands.
-  const bool ofTheRun = kind == Warning::EmptyInput || kind == Warning::DroppedProperties;
-  const std::int64_t record = run_ && !ofTheRun ? run_->currentRecord() : 0;
-  const std::uint64_t line = run_ && !ofTheRun ? run_->currentLine() : 0;
-  if (record > 0) err_ << "Datensatz " << record << (line > 0 ? ", " : ": ");
-  if (line > 0) err_ << "Zeile " << line << ": ";
-  err_ << WarningText(kind, text, settings_.inputPath) << '\n';
+  const WarningReport report = ReportOfWarning(run_, kind, text, settings_.inputPath);
+  err_ << "poiconv: " << (report.hint ? "Hinweis: " : "Warnung: ");
+  if (report.record > 0) err_ << "Datensatz " << report.record << (report.line > 0 ? ", " : ": ");
+  if (report.line > 0) err_ << "Zeile " << report.line << ": ";
+  err_ << report.text << '\n';
 }
 
 void CliHost::FinishProgress() {

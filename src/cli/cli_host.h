@@ -10,12 +10,9 @@
 
 #include "run/conversion_run.h"
 #include "run/run_host.h"
+#include "run/run_report.h"
 
 namespace poi {
-
-// The text of a warning as poiconv shows it, UTF-8: the core's text, or for
-// an input that looks like UTF-8 the file's name with the hint.
-std::string WarningText(Warning kind, std::string_view text, const std::string& inputPath);
 
 class CliHost : public RunHost, public WarningSink {
  public:

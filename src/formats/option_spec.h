@@ -56,7 +56,12 @@ struct OptionSpec {
 // (';'), a word as it is.
 inline std::string ShownChoice(std::string_view choice) {
   const bool word = !choice.empty() && ((choice[0] >= 'a' && choice[0] <= 'z') || (choice[0] >= '0' && choice[0] <= '9'));
-  return word ? std::string(choice) : "'" + std::string(choice) + "'";
+  if (word) return std::string(choice);
+  // Appended rather than added up: GCC 12 takes "'" + string for an
+  // overlapping copy (-Wrestrict) where it inlines it.
+  std::string quoted(1, '\'');
+  quoted.append(choice).push_back('\'');
+  return quoted;
 }
 
 // How the value looks in the help: "longlat|mercator", "wpt,rtept,trkpt".

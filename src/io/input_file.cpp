@@ -31,6 +31,7 @@ void InputFile::StartReading() {
     if (n == 0) break;
     got += n;
   }
+  fileBytesRead_ += got;
   const std::string_view head(head_, got);
   packing_ = PackingOfStart(head);
   if (packing_ == Packing::None) {

@@ -4,6 +4,7 @@
 // known by its first bytes and unpacked on the way, block by block.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,22 +54,33 @@ class InputFile {
   // Copies up to n bytes into dst and returns how many there were.
   std::size_t Read(void* dst, std::size_t n);
 
+  // The bytes taken from files (packed as they lie on disk) since this
+  // object was made, over every Open(): how far a run has come through its
+  // inputs, against their sizes.
+  std::uint64_t fileBytesRead() const { return fileBytesRead_; }
+
  private:
   // Reads the first bytes, which tell whether the file is packed.
   void StartReading();
 
   class FileSource final : public ByteSource {
    public:
-    explicit FileSource(SystemFile& file) : file_(file) {}
-    std::size_t Read(char* buffer, std::size_t n) override { return file_.Read(buffer, n); }
+    FileSource(SystemFile& file, std::uint64_t& count) : file_(file), count_(count) {}
+    std::size_t Read(char* buffer, std::size_t n) override {
+      const std::size_t got = file_.Read(buffer, n);
+      count_ += got;
+      return got;
+    }
 
    private:
     SystemFile& file_;
+    std::uint64_t& count_;
   };
 
   SystemFile file_;
   std::string path_;
-  FileSource fileSource_{file_};
+  std::uint64_t fileBytesRead_ = 0;
+  FileSource fileSource_{file_, fileBytesRead_};
   char head_[16];
   std::unique_ptr<ByteSource> source_;
   Packing packing_ = Packing::None;

@@ -67,6 +67,20 @@ std::string NameWithoutPacking(std::string_view path) {
   return std::string(path);
 }
 
+std::vector<std::string> PackedEndings(std::string_view ending) {
+  std::vector<std::string> packed;
+  if (PackingOfName(ending) != Packing::None) return packed;
+  for (const Ending& e : kEndings) {
+    // A .kmz is a packed .kml by its own name, not by one added.
+    if (e.ending == ".kmz") {
+      if (EqualFoldingAscii(ending, ".kml")) packed.emplace_back(e.ending);
+      continue;
+    }
+    packed.push_back(std::string(ending) + std::string(e.ending));
+  }
+  return packed;
+}
+
 std::string_view PackingName(Packing packing) {
   switch (packing) {
     case Packing::Gzip: return "gzip";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/byte_stream.h"
 
@@ -22,6 +23,10 @@ Packing PackingOfName(std::string_view path);
 // The name without the ending of its packing: "pois.gpx" for
 // "pois.gpx.gz". A .kmz is a KML: "karte.kml" for "karte.kmz".
 std::string NameWithoutPacking(std::string_view path);
+// The endings of the packed forms of a file ending, for the patterns of
+// file dialogs: ".gpx" gives ".gpx.gz", ".gpx.bz2", ".gpx.xz", ".gpx.zip",
+// and ".kml" also ".kmz". An ending that is packed already has none.
+std::vector<std::string> PackedEndings(std::string_view ending);
 // "gzip", "bzip2", "xz", "zip": for messages.
 std::string_view PackingName(Packing packing);
 

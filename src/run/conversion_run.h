@@ -57,6 +57,11 @@ class ConversionRun {
   std::int64_t failedRecord() const { return failedRecord_; }
   std::uint64_t failedLine() const { return failedLine_; }
 
+  // The bytes of the input files read so far, as they lie on disk (packed
+  // or not), over every input of this run object's runs; for a progress by
+  // bytes. Standard input counts too. Asked on the run's own thread.
+  std::uint64_t bytesRead() const { return input_.fileBytesRead(); }
+
  private:
   void OpenFiles(const RunSettings& settings);
   // The input's format from the name's choice and the first bytes.

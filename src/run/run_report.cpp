@@ -1,0 +1,82 @@
+#include "run/run_report.h"
+
+#include "poi/errors.h"
+
+namespace poi {
+
+std::string WarningText(Warning kind, std::string_view text, const std::string& inputPath) {
+  const std::string input = inputPath == "-" ? std::string("stdin") : inputPath;
+  if (kind == Warning::EmptyInput) return input + " " + std::string(text);
+  if (kind != Warning::LooksLikeUtf8) return std::string(text);
+  return input + " sieht nach UTF-8 aus; --encoding utf-8?";
+}
+
+WarningReport ReportOfWarning(const ConversionRun* run, Warning kind, std::string_view text,
+                              const std::string& inputPath) {
+  WarningReport report;
+  report.text = WarningText(kind, text, inputPath);
+  if (kind == Warning::LooksLikeUtf8) {
+    report.hint = true;
+    return report;
+  }
+  // These are about the whole run, not about where it stands.
+  const bool ofTheRun = kind == Warning::EmptyInput || kind == Warning::DroppedProperties;
+  if (run != nullptr && !ofTheRun) {
+    report.record = run->currentRecord();
+    report.line = run->currentLine();
+  }
+  return report;
+}
+
+std::string FailureText(const ConversionRun& run, const std::exception& error, const RunSettings& settings) {
+  std::string text;
+  if (auto io = dynamic_cast<const IoError*>(&error); io && !io->path().empty()) text.append(io->path()).append(": ");
+  if (run.failedRecord() > 0) {
+    text.append("Datensatz ").append(std::to_string(run.failedRecord()));
+    // A character's own line, where a record spans lines.
+    auto enc = dynamic_cast<const EncodingError*>(&error);
+    const std::uint64_t line = enc && enc->line() > 0 ? enc->line() : run.failedLine();
+    if (line > 0) text.append(", Zeile ").append(std::to_string(line));
+    if (enc && enc->column() > 0) text.append(", Spalte ").append(std::to_string(enc->column()));
+    text.append(": ");
+  }
+  if (auto warning = dynamic_cast<const WarningError*>(&error)) {
+    return text.append(WarningText(warning->kind(), error.what(), settings.inputPath));
+  }
+  return text.append(error.what());
+}
+
+std::string SummaryText(const ConversionRun& run, bool interrupted) {
+  const RunState& s = run.state();
+  std::string text = std::to_string(s.RecordCount) + " Datens\xC3\xA4tze gelesen, " + std::to_string(s.DeletedCount) +
+                     " gefiltert, " + std::to_string(std::int64_t{s.RecordCount} - s.DeletedCount) + " geschrieben";
+  const RunNotes& notes = run.notes();
+  if (notes.skipped() > 0) text.append(", ").append(std::to_string(notes.skipped())).append(" \xC3\xBC" "bersprungen");
+  if (notes.replaced() > 0) text.append(", ").append(std::to_string(notes.replaced())).append(" Zeichen ersetzt");
+  if (notes.droppedProperties() > 0) {
+    text.append(", ").append(std::to_string(notes.droppedProperties())).append(" Eigenschaften ausgelassen");
+  }
+  if (notes.warnings() > 0) {
+    text.append(", ").append(std::to_string(notes.warnings())).append(notes.warnings() == 1 ? " Warnung" : " Warnungen");
+  }
+  if (interrupted) text.append(", abgebrochen");
+  return text;
+}
+
+void ChooseInputFormat(RunSettings& settings, const FileFormat* given) {
+  if (given != nullptr) {
+    settings.inputFormat = given;
+    return;
+  }
+  const bool standardInput = settings.dashIsStdio && settings.inputPath == "-";
+  const FileFormat* f = standardInput ? nullptr : FormatOfPath(settings.inputPath);
+  settings.inputFormat = f != nullptr && f->canRead() ? f : nullptr;
+  settings.identifyInput = true;
+}
+
+const FileFormat* WritableFormatOfPath(std::string_view path) {
+  const FileFormat* f = FormatOfPath(path);
+  return f != nullptr && f->canWrite() ? f : nullptr;
+}
+
+}  // namespace poi

@@ -1,0 +1,57 @@
+#pragma once
+// What a front end says about a run, in the same words in every front end:
+// a failure with its file, record and line, the summary line, each warning
+// with its place; and how the formats of a run follow from its paths.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "formats/format_table.h"
+#include "formats/run_notes.h"
+#include "run/conversion_run.h"
+#include "run/run_settings.h"
+
+namespace poi {
+
+// The text of a warning, UTF-8: the core's text, or for an input that
+// looks like UTF-8 the file's name with the hint.
+std::string WarningText(Warning kind, std::string_view text, const std::string& inputPath);
+
+// A warning as it is shown: its text and where the run stood.
+struct WarningReport {
+  // A hint rather than a warning: nothing is lost (an input that looks like
+  // UTF-8).
+  bool hint = false;
+  // The record being handled, 0 for a warning about the whole run.
+  std::int64_t record = 0;
+  // The reader's line, 0 where the format has none or the warning is about
+  // the whole run.
+  std::uint64_t line = 0;
+  std::string text;
+};
+// `run` is the run that warns, asked where it stands; null for none.
+WarningReport ReportOfWarning(const ConversionRun* run, Warning kind, std::string_view text,
+                              const std::string& inputPath);
+
+// A failure as poiconv prints it after its name, UTF-8: the file where the
+// system named one, the record, the line and column where known, and the
+// message ("Datensatz 3, Zeile 3: 'x' ist kein gültiger Gleitkommawert").
+std::string FailureText(const ConversionRun& run, const std::exception& error, const RunSettings& settings);
+
+// The summary line: records read, filtered and written, and what was
+// skipped, replaced, dropped and warned about; "abgebrochen" at the end of
+// a run that was asked to end early.
+std::string SummaryText(const ConversionRun& run, bool interrupted);
+
+// The input's format as every front end chooses it: `given` (poiconv's
+// --from) wins and is taken as it is; without it the input's name proposes
+// a format and its content decides (identifyInput).
+void ChooseInputFormat(RunSettings& settings, const FileFormat* given);
+
+// The format that an output's name chooses, where that format can be
+// written; null otherwise.
+const FileFormat* WritableFormatOfPath(std::string_view path);
+
+}  // namespace poi
