@@ -5,6 +5,7 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "app/about_form.h"
 #include "app/batch_start.h"
@@ -29,11 +30,13 @@ bool PlatformShowsNothing() {
   return platform == u"offscreen" || platform == u"minimal";
 }
 
-// The non-empty arguments in argv, counted before Qt exists to choose its
-// platform.
-std::ptrdiff_t PathArgumentCount(int argc, char** argv) {
-  if (argc < 2) return 0;
-  return std::count_if(argv + 1, argv + argc, [](const char* argument) { return argument[0] != '\0'; });
+// A batch call, seen in argv before Qt exists to choose its platform: two
+// non-empty arguments, neither of them --open.
+bool IsBatchCall(int argc, char** argv) {
+  if (argc < 2) return false;
+  const auto given = [](const char* argument) { return argument[0] != '\0'; };
+  const auto opens = [](const char* argument) { return std::strcmp(argument, "--open") == 0; };
+  return std::count_if(argv + 1, argv + argc, given) == 2 && std::none_of(argv + 1, argv + argc, opens);
 }
 
 // Qt's German texts: built into the program where Qt is linked in with it
@@ -70,7 +73,7 @@ QStringList CommandLineArguments(const QStringList& applicationArguments) {
 int RunApplication(int argc, char** argv) {
   // Scripts call the batch mode on servers without a display, where only a
   // platform that draws nothing can start.
-  if (!HasDisplay() && PathArgumentCount(argc, argv) == 2) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!HasDisplay() && IsBatchCall(argc, argv)) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication app(argc, argv);
   SetUpApplication();

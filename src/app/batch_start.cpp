@@ -4,8 +4,18 @@
 
 namespace poi {
 
+std::optional<QStringList> FilesToOpen(const QStringList& arguments) {
+  if (!arguments.isEmpty() && arguments.front() == kOpenOption) return arguments.mid(1);
+  if (arguments.size() == 1) return arguments;
+  return std::nullopt;
+}
+
 void TForm1::FormShow() {
   settings_.ascSeparator = ';';
+  if (const std::optional<QStringList> files = FilesToOpen(arguments_)) {
+    OpenFiles(*files);
+    return;
+  }
   if (arguments_.size() != 2) return;
   ui::SetEditText(inputPathEdit, arguments_[0]);
   ui::SetEditText(outputPathEdit, arguments_[1]);

@@ -1,10 +1,25 @@
 #pragma once
 // The showing of the main window at program start, which runs FormShow and
-// with it a batch run when the command line holds two paths.
+// with it a batch run when the command line holds two paths, or opens the
+// files it names.
+
+#include <QStringList>
+#include <optional>
 
 #include "app/main_form.h"
 
 namespace poi {
+
+// Names files to open, and never starts a batch run: the desktop entry
+// passes every file chosen in a file manager after it, so that two of them
+// are never taken for input and output.
+inline const QString kOpenOption = QStringLiteral("--open");
+
+// The files that the command line asks the window to open: those after
+// --open (perhaps none), or a single argument, as Windows' "Öffnen mit" and
+// a file dropped on the program's icon give it. nullopt for no argument and
+// for a batch call.
+std::optional<QStringList> FilesToOpen(const QStringList& arguments);
 
 enum class StartOutcome {
   Ended,        // a batch run ended normally and FormShow closed the window

@@ -78,6 +78,7 @@ void TForm1::ConnectHandlers() {
   menu(inputFileAction, &TForm1::BitBtn3Click);
   menu(outputFileAction, &TForm1::BitBtn4Click);
   menu(aboutAction, &TForm1::about2Click);
+  menu(convertAllAction, &TForm1::KonvertierenAlle1Click);
 
   selected(inputDatRadio, &TForm1::RadioButton1Click);
   selected(inputCsvRadio, &TForm1::RadioButton2Click);

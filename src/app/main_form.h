@@ -25,6 +25,8 @@
 #include <string_view>
 
 #include "app/about_form.h"
+#include "app/convert_dialog.h"
+#include "app/file_drops.h"
 #include "poi/poi_record.h"
 #include "run/conversion_run.h"
 #include "run/run_host.h"
@@ -37,12 +39,13 @@ class TForm1 : public QMainWindow, public RunHost {
 
  public:
   // arguments: the command line after the program's name; exactly two of
-  // them make FormShow a batch run.
+  // them make FormShow a batch run, "--open" and files or a single one
+  // make it open them.
   TForm1(QStringList arguments, Tabout_form& about, QWidget* parent = nullptr);
 
   // Handlers; the table of controls below gives the member of each
   // designer name.
-  void FormShow();            // batch start with two arguments
+  void FormShow();            // batch start with two arguments, or the files to open
   void StartBtnClick();       // startButton: the conversion run; errors pass out of it
   void BitBtn3Click();        // inputBrowseButton "Quelle"
   void BitBtn4Click();        // outputBrowseButton "Ziel"
@@ -62,6 +65,23 @@ class TForm1 : public QMainWindow, public RunHost {
   void RadioButton8Click();   // germanyOnlyRadio, filter "Deutschland"
   void beenden1Click();       // quitAction
   void about2Click();         // aboutAction
+  void KonvertierenAlle1Click();  // convertAllAction: opens the dialog
+
+  // Opens files as the command line or a file manager hands them over: one
+  // whose last three characters are a type key goes into `input` with its
+  // type selected and the output derived as "Quelle" derives it, without
+  // starting a run; a file of another format, or several files, go to the
+  // dialog "Konvertieren (alle Formate)".
+  void OpenFiles(const QStringList& paths);
+  // Files dropped at a point of the client area: on the input half (left
+  // of the output's frame) as if chosen with "Quelle", on the output half
+  // as if chosen with "Ziel", each with its type selected; a file of
+  // another format, or several files, go to the dialog.
+  void DropFiles(const QStringList& paths, QPoint inClient);
+  // Shows the dialog "Konvertieren (alle Formate)", made on first use.
+  ConvertDialog& OpenConvertDialog();
+  // The dialog, or null while it has never been opened.
+  ConvertDialog* convertDialog() const { return convertDialog_; }
 
   // Enables "Start" when the paths that the chosen function needs are
   // filled; never while a run is in progress.
@@ -103,6 +123,7 @@ class TForm1 : public QMainWindow, public RunHost {
   // Menu.
   QMenuBar* mainMenu;                 // MainMenu1
   QMenu* fileMenu;                    // Datei1         "Datei"
+  QAction* convertAllAction;          // KonvertierenAlle1  "Konvertieren (alle Formate)…"
   QAction* quitAction;                // beenden1       "beenden"
   QMenu* editMenu;                    // bearbeiten1    "Bearbeiten"
   QAction* inputFileAction;           // About1         "Input file": does what "Quelle" does
@@ -198,6 +219,10 @@ class TForm1 : public QMainWindow, public RunHost {
  protected:
   // A close request during a run is granted once the run has returned.
   void closeEvent(QCloseEvent* event) override;
+  // Files dropped anywhere on the window; never during a run.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateMenu();
@@ -209,6 +234,13 @@ class TForm1 : public QMainWindow, public RunHost {
   void CreateBottom(QWidget* client);
   void ConnectHandlers();
   void ConnectRecordEdits();
+  // Takes dropped files off the edit fields (they would paste the files'
+  // addresses) and hands them to DropFiles.
+  void ConnectDrops();
+  // A file as if chosen with "Quelle" or "Ziel", its type selected by its
+  // last three characters.
+  void TakeInputFile(const QString& path);
+  void TakeOutputFile(const QString& path);
 
   // The type choices of one side: each radio button and the format it
   // stands for.
@@ -246,6 +278,9 @@ class TForm1 : public QMainWindow, public RunHost {
   bool countersPending_ = false;
   int progress_ = 0;
   bool progressPending_ = false;
+
+  ConvertDialog* convertDialog_ = nullptr;
+  ui::FileDropFilter* dropFilter_ = nullptr;
 
   bool runStarted_ = false;
   bool closeRequested_ = false;

@@ -70,6 +70,7 @@ TForm1::TForm1(QStringList arguments, Tabout_form& about, QWidget* parent)
   TakeChoices();
   ConnectHandlers();
   ConnectRecordEdits();
+  ConnectDrops();
 }
 
 void TForm1::CreateMenu() {
@@ -77,6 +78,8 @@ void TForm1::CreateMenu() {
   mainMenu->setObjectName(QStringLiteral("MainMenu1"));
   fileMenu = mainMenu->addMenu(QStringLiteral("Datei"));
   fileMenu->setObjectName(QStringLiteral("Datei1"));
+  convertAllAction = fileMenu->addAction(QStringLiteral("Konvertieren (alle Formate)…"));
+  convertAllAction->setObjectName(QStringLiteral("KonvertierenAlle1"));
   quitAction = fileMenu->addAction(QStringLiteral("beenden"));
   quitAction->setObjectName(QStringLiteral("beenden1"));
   editMenu = mainMenu->addMenu(QStringLiteral("Bearbeiten"));

@@ -173,8 +173,8 @@ void TestBatch::windowAfterFailedRun() {
 
 void TestBatch::noBatchWithoutTwoArguments_data() {
   QTest::addColumn<QStringList>("arguments");
+  // One argument opens that file (tst_open).
   QTest::newRow("none") << QStringList{};
-  QTest::newRow("one") << QStringList{"in.csv"};
   QTest::newRow("three") << QStringList{"in.csv", "out.dat", "more"};
 }
 

@@ -1,9 +1,14 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <QUrl>
 #include <QRadioButton>
 #include <QTest>
 
@@ -17,9 +22,63 @@ void Show(Windows& w) {
 }
 
 void Click(QAbstractButton* button) {
-  const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+  const bool radio = qobject_cast<QRadioButton*>(button) != nullptr || qobject_cast<QCheckBox*>(button) != nullptr;
   const QPoint at = radio ? QPoint(6, button->height() / 2) : button->rect().center();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+std::unique_ptr<QMimeData> FileDrag(const QStringList& paths) {
+  auto data = std::make_unique<QMimeData>();
+  QList<QUrl> urls;
+  QStringList texts;
+  for (const QString& path : paths) {
+    urls << QUrl::fromLocalFile(path);
+    texts << urls.back().toString();
+  }
+  data->setUrls(urls);
+  data->setText(texts.join(u'\n'));
+  return data;
+}
+
+std::unique_ptr<QMimeData> TextDrag(const QString& text) {
+  auto data = std::make_unique<QMimeData>();
+  data->setText(text);
+  return data;
+}
+
+std::unique_ptr<QMimeData> WebDrag(const QString& url) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls({QUrl(url)});
+  data->setText(url);
+  return data;
+}
+
+bool Drop(QWidget* widget, QPoint at, const QMimeData& data) {
+  // As QWidgetWindow finds the target of a drag.
+  QWidget* window = widget->window();
+  const QPoint inWindow = widget->mapTo(window, at);
+  QWidget* target = window->childAt(inWindow);
+  if (target == nullptr) target = window;
+  while (!target->isWindow() && !target->acceptDrops()) target = target->parentWidget();
+  if (!target->acceptDrops()) return false;
+  const QPoint there = target->mapFrom(window, inWindow);
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QDragEnterEvent enter(there, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(there, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  if (!move.isAccepted()) return false;
+  QDropEvent drop(QPointF(there), actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
+PoiconvResult RunPoiconv(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral(POICONV_PATH), arguments);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) qFatal("poiconv did not end");
+  return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
 }
 
 Folder::Folder() : dir_(QStringLiteral("/tmp/poiwindow-XXXXXX")) {

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QByteArray>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,9 +31,32 @@ struct Windows {
 // Shows the main window and waits until it can take mouse clicks.
 void Show(Windows& w);
 
-// A left click on a button. A radio button is clicked on its indicator: the
-// rest of a wide button beside a short text does not take clicks.
+// A left click on a button. A radio button or a check box is clicked on its
+// indicator: the rest of a wide button beside a short text does not take
+// clicks.
 void Click(QAbstractButton* button);
+
+// What a file manager's drag carries: the files' addresses, and the same
+// addresses as text, which an edit field would paste.
+std::unique_ptr<QMimeData> FileDrag(const QStringList& paths);
+// A drag of plain text, or of a web address.
+std::unique_ptr<QMimeData> TextDrag(const QString& text);
+std::unique_ptr<QMimeData> WebDrag(const QString& url);
+
+// Drops a drag at a point of a widget as Qt delivers it: to the widget
+// under the point that takes drops, or its nearest parent that does,
+// entering, moving and dropping. True when the drop was accepted.
+bool Drop(QWidget* widget, QPoint at, const QMimeData& data);
+inline bool Drop(QWidget* widget, const QMimeData& data) { return Drop(widget, widget->rect().center(), data); }
+
+// poiconv run on the same files: its exit status, standard output and
+// standard error.
+struct PoiconvResult {
+  int status;
+  QByteArray out;
+  QString err;
+};
+PoiconvResult RunPoiconv(const QStringList& arguments);
 
 // A folder for one test's files, removed afterwards.
 class Folder {

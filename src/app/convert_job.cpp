@@ -1,0 +1,76 @@
+#include "app/convert_job.h"
+
+#include "poi/errors.h"
+
+namespace poi {
+
+ConvertJob::ConvertJob(RunSettings settings, int previewRecords)
+    : settings_(std::move(settings)), previewRecords_(previewRecords) {}
+
+void ConvertJob::Run() noexcept {
+  ConversionRun run(*this);
+  run_ = &run;
+  run.SetWarningSink(this);
+  bool interrupted = false;
+  try {
+    run.Start();
+    outcome_ = ended_ ? Outcome::Ended : Outcome::Refused;
+  } catch (const InterruptedError&) {
+    outcome_ = Outcome::Cancelled;
+    interrupted = true;
+  } catch (const std::exception& error) {
+    outcome_ = Outcome::Failed;
+    message_ = FailureText(run, error, settings_);
+  }
+  const RunState& state = run.state();
+  recordsRead_.store(state.RecordCount, std::memory_order_relaxed);
+  bytesRead_.store(run.bytesRead(), std::memory_order_relaxed);
+  recordsWritten_ = settings_.mode == RunMode::Convert ? std::int64_t{state.RecordCount} - state.DeletedCount : 0;
+  summary_ = SummaryText(run, interrupted);
+  run_ = nullptr;
+}
+
+void ConvertJob::ShowRecord(const PoiRecord& record) {
+  if (static_cast<int>(preview_.size()) >= previewRecords_) return;
+  PreviewRecord& shown = preview_.emplace_back();
+  for (std::size_t i = 0; i < kTextFieldCount; ++i) shown.texts[i] = record.text(static_cast<TextField>(i));
+  for (std::size_t i = 0; i < kCoordCount; ++i) shown.coords[i] = record.CoordText(static_cast<Coord>(i));
+  for (std::size_t i = 0; i < record.propertyCount(); ++i) {
+    const Property p = record.property(i);
+    shown.properties.emplace_back(p.key, p.value);
+  }
+}
+
+void ConvertJob::ShowCounters(const RunState& state) {
+  recordsRead_.store(state.RecordCount, std::memory_order_relaxed);
+}
+
+void ConvertJob::ProcessMessages() {
+  if (run_ != nullptr) bytesRead_.store(run_->bytesRead(), std::memory_order_relaxed);
+  if (cancelled_.load(std::memory_order_relaxed)) throw InterruptedError();
+}
+
+void ConvertJob::WaitForMessages() {
+  // A preview waits for nobody: it goes on to the next record until it has
+  // collected its records.
+  if (run_ == nullptr) return;
+  if (static_cast<int>(preview_.size()) >= previewRecords_) {
+    run_->Stop();
+  } else {
+    run_->Next();
+  }
+}
+
+void ConvertJob::Note(std::string_view text) {
+  if (!onWarning) return;
+  WarningReport report;
+  report.hint = true;
+  report.text = std::string(text);
+  onWarning(report);
+}
+
+void ConvertJob::FirstWarning(Warning kind, std::string_view text) {
+  if (onWarning) onWarning(ReportOfWarning(run_, kind, text, settings_.inputPath));
+}
+
+}  // namespace poi

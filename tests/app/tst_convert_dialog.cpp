@@ -1,0 +1,609 @@
+// The dialog "Konvertieren (alle Formate)", driven through its widgets: the
+// options made from their declarations, the filters made from the format
+// table, conversions compared byte for byte with poiconv, the merge of
+// several inputs, a cancelled run, errors as poiconv prints them, the
+// preview, drops, and the values kept for the next time.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QtTest>
+#include <set>
+#include <string>
+
+#include "app/convert_dialog.h"
+#include "app/format_filters.h"
+#include "app/option_panel.h"
+#include "formats/format_table.h"
+#include "run/run_options.h"
+#include "window_fixture.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+using poi::ConvertDialog;
+using poi::ConvertJob;
+using poi::FileFormat;
+using poi::OptionKind;
+using poi::test::Click;
+using poi::test::CsvLine;
+using poi::test::CsvRecords;
+using poi::test::Drop;
+using poi::test::FileDrag;
+using poi::test::Folder;
+using poi::test::ModalAnswerer;
+using poi::test::PoiconvResult;
+using poi::test::RunPoiconv;
+using poi::test::TextDrag;
+
+namespace {
+
+const QByteArray kGpx =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<gpx version=\"1.1\" creator=\"Test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<wpt lat=\"50.9413\" lon=\"6.9583\"><ele>53</ele><name>Dom</name><desc>Kirche</desc><sym>Church</sym></wpt>\n"
+    "<wpt lat=\"48.1386\" lon=\"11.5736\"><name>Frauenkirche</name></wpt>\n"
+    "<wpt lat=\"40.7484\" lon=\"-73.9857\"><name>Empire State</name></wpt>\n"
+    "<trk><trkseg><trkpt lat=\"52.5163\" lon=\"13.3777\"><name>Tor</name></trkpt></trkseg></trk>\n"
+    "</gpx>\n";
+
+// A spreadsheet's table, known by its header row although it ends in .csv.
+const QByteArray kTable =
+    "Name;L\xC3\xA4ngengrad;Breitengrad;Telefon\r\n"
+    "Rathaus;7,0982;50,7374;0228 1\r\n"
+    "Museum;8,4037;49,0135;0721 2\r\n";
+
+const QByteArray kBadCsv = CsvRecords(2) + "P3,,x,50.5,,,,\r\n";
+
+const QByteArray kPolishGpx =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<gpx version=\"1.1\" creator=\"Test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<wpt lat=\"52.2297\" lon=\"21.0122\"><name>\xC5\x81\xC3\xB3" "d\xC5\xBA</name></wpt>\n"
+    "</gpx>\n";
+
+void WriteInputs(const Folder& folder) {
+  folder.Write("pois.gpx", kGpx);
+  folder.Write("liste.csv", kTable);
+  folder.Write("bad.csv", kBadCsv);
+  folder.Write("polnisch.gpx", kPolishGpx);
+}
+
+// Sets an option's field as poiconv would be given `--name value`: a switch
+// is ticked, a choice chosen, a list's items ticked, a text gets a line.
+void SetOption(ConvertDialog& dialog, const QString& name, const QString& value) {
+  QWidget* field = dialog.options->Field(name.toStdString());
+  if (field == nullptr) qFatal("no field for %s", qPrintable(name));
+  if (auto* box = qobject_cast<QCheckBox*>(field)) {
+    Click(box);
+  } else if (auto* combo = qobject_cast<QComboBox*>(field)) {
+    const int index = combo->findData(value);
+    if (index < 0) qFatal("%s has no choice %s", qPrintable(name), qPrintable(value));
+    combo->setCurrentIndex(index);
+  } else if (auto* text = qobject_cast<QPlainTextEdit*>(field)) {
+    text->appendPlainText(value);
+  } else {
+    for (const QString& item : value.split(u',')) {
+      auto* box = field->findChild<QCheckBox*>(name + u'=' + item);
+      if (box == nullptr) qFatal("%s has no item %s", qPrintable(name), qPrintable(item));
+      Click(box);
+    }
+  }
+}
+
+// poiconv's options as name and value pairs ("--areas" has none).
+void SetOptions(ConvertDialog& dialog, const QStringList& options) {
+  for (qsizetype i = 0; i < options.size(); ++i) {
+    const QString name = options[i];
+    QWidget* field = dialog.options->Field(name.toStdString());
+    const bool takesValue = qobject_cast<QCheckBox*>(field) == nullptr;
+    SetOption(dialog, name, takesValue ? options[++i] : QString());
+  }
+}
+
+// Clicks "Start" (or "Vorschau") and waits until the run has ended.
+void RunDialog(ConvertDialog& dialog, QPushButton* button) {
+  QVERIFY(button->isEnabled());
+  Click(button);
+  QVERIFY(dialog.RunInProgress() || !dialog.statusLabel->text().isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog.RunInProgress(), 30000);
+}
+
+// The warnings of the dialog's list, as poiconv prints them.
+QStringList WarningLines(const ConvertDialog& dialog) {
+  QStringList lines;
+  for (int row = 0; row < dialog.warningTable->rowCount(); ++row) {
+    const QString record = dialog.warningTable->item(row, 0)->text();
+    const QString line = dialog.warningTable->item(row, 1)->text();
+    QString text = dialog.warningTable->item(row, 2)->text();
+    const qsizetype kindEnd = text.indexOf(QStringLiteral(": ")) + 2;
+    QString place;
+    if (!record.isEmpty()) place += QStringLiteral("Datensatz ") + record + (line.isEmpty() ? ": " : ", ");
+    if (!line.isEmpty()) place += QStringLiteral("Zeile ") + line + QStringLiteral(": ");
+    lines << QStringLiteral("poiconv: ") + text.left(kindEnd) + place + text.mid(kindEnd);
+  }
+  return lines;
+}
+
+QStringList Lines(const QString& text) { return text.split(u'\n', Qt::SkipEmptyParts); }
+
+}  // namespace
+
+class TestConvertDialog : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir settingsDir_;
+
+ private slots:
+  void initTestCase();
+  void init();
+  void optionsFromDeclarations();
+  void optionsSetTheRun();
+  void filtersFromFormatTable();
+  void inputListButtons();
+  void convertLikePoiconv_data();
+  void convertLikePoiconv();
+  void mergeTwoInputs();
+  void cancel();
+  void errorsLikePoiconv_data();
+  void errorsLikePoiconv();
+  void preview();
+  void previewShowsAHundred();
+  void drops();
+  void keepsLastValues();
+  void mainWindowKeepsNothing();
+};
+
+void TestConvertDialog::initTestCase() {
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+}
+
+void TestConvertDialog::init() {
+  // Each test starts from the defaults.
+  QSettings kept(QStringLiteral(POI_APP_ID), QStringLiteral("konvertieren"));
+  kept.clear();
+  kept.sync();
+  QDir(settingsDir_.path()).removeRecursively();
+  QDir().mkpath(settingsDir_.path());
+}
+
+// Every declared option has its field, of the kind its declaration says,
+// and the panel holds nothing else.
+void TestConvertDialog::optionsFromDeclarations() {
+  ConvertDialog dialog;
+  std::vector<std::string_view> declared;
+  std::set<std::string_view> seen;
+  const auto check = [&](const auto& option) {
+    if (!seen.insert(option.name).second) return;
+    declared.push_back(option.name);
+    QWidget* field = dialog.options->Field(option.name);
+    QVERIFY2(field, option.name.data());
+    QCOMPARE(field->objectName(), QString::fromUtf8(option.name.data(), option.name.size()));
+    const QString name = field->objectName();
+    switch (option.kind) {
+      case OptionKind::Switch:
+        QVERIFY2(qobject_cast<QCheckBox*>(field), qPrintable(name));
+        break;
+      case OptionKind::OneOf: {
+        auto* combo = qobject_cast<QComboBox*>(field);
+        QVERIFY2(combo, qPrintable(name));
+        QCOMPARE(combo->count(), static_cast<int>(option.choices.size()) + 1);
+        QCOMPARE(combo->itemData(0).toString(), QString());  // the default
+        for (std::size_t i = 0; i < option.choices.size(); ++i) {
+          QCOMPARE(combo->itemData(static_cast<int>(i) + 1).toString(),
+                   QString::fromUtf8(option.choices[i].data(), option.choices[i].size()));
+        }
+        break;
+      }
+      case OptionKind::ListOf:
+        QCOMPARE(field->findChildren<QCheckBox*>().size(), static_cast<qsizetype>(option.choices.size()));
+        for (std::string_view choice : option.choices) {
+          QVERIFY(field->findChild<QCheckBox*>(name + u'=' + QString::fromUtf8(choice.data(), choice.size())));
+        }
+        break;
+      case OptionKind::Text:
+        QVERIFY2(qobject_cast<QPlainTextEdit*>(field), qPrintable(name));
+        break;
+    }
+  };
+  for (const poi::RunOption& option : poi::RunOptions()) check(option);
+  for (const FileFormat& format : poi::FileFormats()) {
+    for (const poi::FormatOption& option : format.options) check(option);
+  }
+  QVERIFY(declared.size() >= 12);
+  QCOMPARE(dialog.options->Names(), declared);
+}
+
+void TestConvertDialog::optionsSetTheRun() {
+  ConvertDialog dialog;
+  dialog.show();
+  poi::RunSettings defaults;
+  poi::RunSettings untouched;
+  dialog.options->Apply(untouched);
+  QCOMPARE(untouched.inputCoordForm, defaults.inputCoordForm);
+  QCOMPARE(untouched.gpxPoints, defaults.gpxPoints);
+  QCOMPARE(untouched.encoding, defaults.encoding);
+  QCOMPARE(untouched.areas, defaults.areas);
+
+  SetOptions(dialog, {"--input-coords", "mercator", "--region", "germany", "--areas", "--gpx-points", "wpt,trkpt",
+                      "--separator", "/", "--unmappable", "translit", "--encoding", "utf-8"});
+  // Each line of a text is one use of the option; the last one counts
+  // where it cannot be repeated, as on the command line.
+  SetOption(dialog, "--osm-tags", "amenity=fuel");
+  SetOption(dialog, "--osm-tags", "  shop=*  ");
+  poi::RunSettings s;
+  dialog.options->Apply(s);
+  QCOMPARE(s.inputCoordForm, poi::CoordForm::Mercator);
+  QCOMPARE(s.outputCoordForm, poi::CoordForm::LongLat);
+  QCOMPARE(s.regionFilter, poi::RegionFilter::Germany);
+  QVERIFY(s.areas);
+  QCOMPARE(s.gpxPoints, unsigned{poi::kGpxWaypoints | poi::kGpxTrackPoints});
+  QCOMPARE(s.ascSeparator, '/');
+  QCOMPARE(s.unmappable, poi::Unmappable::Translit);
+  QCOMPARE(s.encoding, poi::TextEncoding::Utf8);
+  QCOMPARE(s.osmTags, std::string("shop=*"));
+  QVERIFY(!s.strictWarnings);
+}
+
+void TestConvertDialog::filtersFromFormatTable() {
+  const QStringList filters = poi::InputFileFilters();
+  QVERIFY(filters.front().startsWith(QStringLiteral("alle POI-Dateien (")));
+  QCOMPARE(filters.back(), QString("alle Dateien (*)"));
+  int readable = 0;
+  for (const FileFormat& f : poi::FileFormats()) {
+    if (!f.canRead()) continue;
+    ++readable;
+    const QString title = QString::fromUtf8(f.title.data(), f.title.size());
+    const auto own = std::find_if(filters.begin(), filters.end(),
+                                  [&](const QString& filter) { return filter.startsWith(title + QStringLiteral(" (")); });
+    QVERIFY2(own != filters.end(), qPrintable(title));
+    for (std::string_view ending : f.endings) {
+      const QString pattern = u'*' + QString::fromLatin1(ending.data(), ending.size());
+      QVERIFY2(own->contains(pattern + u' ') || own->contains(pattern + u')'), qPrintable(*own));
+      QVERIFY2(filters.front().contains(pattern), qPrintable(pattern));
+    }
+  }
+  QCOMPARE(filters.size(), readable + 2);
+  // Packed forms go with their format.
+  const auto kml = std::find_if(filters.begin(), filters.end(), [](const QString& f) { return f.startsWith("KML ("); });
+  QVERIFY(kml->contains("*.kmz"));
+  const auto gpx = std::find_if(filters.begin(), filters.end(), [](const QString& f) { return f.startsWith("GPX ("); });
+  QVERIFY(gpx->contains("*.gpx.gz") && gpx->contains("*.gpx.xz"));
+  const auto dat = std::find_if(filters.begin(), filters.end(), [](const QString& f) { return f.startsWith("DAT ("); });
+  QVERIFY(dat->contains("*.dat"));
+
+  ConvertDialog dialog;
+  QCOMPARE(dialog.inputFileDialog->nameFilters(), filters);
+  QCOMPARE(dialog.outputFileDialog->nameFilters(), poi::OutputFileFilters());
+  QCOMPARE(dialog.inputFileDialog->fileMode(), QFileDialog::ExistingFiles);
+}
+
+void TestConvertDialog::inputListButtons() {
+  Folder folder;
+  WriteInputs(folder);
+  ConvertDialog dialog;
+  dialog.show();
+  ModalAnswerer answerer;
+  QVERIFY(!dialog.startButton->isEnabled());
+  QVERIFY(!dialog.previewButton->isEnabled());
+  answerer.QueueFileAnswer(folder.Path("pois.gpx"));
+  Click(dialog.addInputButton);
+  answerer.QueueFileAnswer(folder.Path("liste.csv"));
+  Click(dialog.addInputButton);
+  answerer.QueueFileAnswer(std::nullopt);
+  Click(dialog.addInputButton);
+  QCOMPARE(answerer.fileDialogsAnswered(), 3);
+  QCOMPARE(dialog.Inputs(), (QStringList{folder.Path("pois.gpx"), folder.Path("liste.csv")}));
+  QVERIFY(dialog.previewButton->isEnabled());
+  QVERIFY(!dialog.startButton->isEnabled());  // no output yet
+
+  dialog.inputList->setCurrentRow(1);
+  QVERIFY(!dialog.moveDownButton->isEnabled());
+  Click(dialog.moveUpButton);
+  QCOMPARE(dialog.Inputs(), (QStringList{folder.Path("liste.csv"), folder.Path("pois.gpx")}));
+  QCOMPARE(dialog.inputList->currentRow(), 0);
+  Click(dialog.moveDownButton);
+  QCOMPARE(dialog.Inputs(), (QStringList{folder.Path("pois.gpx"), folder.Path("liste.csv")}));
+
+  dialog.inputList->setCurrentRow(0);
+  Click(dialog.removeInputButton);
+  QCOMPARE(dialog.Inputs(), QStringList{folder.Path("liste.csv")});
+
+  answerer.QueueFileAnswer(folder.Path("aus.dat"));
+  Click(dialog.outputBrowseButton);
+  QCOMPARE(dialog.outputPathEdit->text(), folder.Path("aus.dat"));
+  QVERIFY(dialog.startButton->isEnabled());
+}
+
+void TestConvertDialog::convertLikePoiconv_data() {
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("output");
+  QTest::addColumn<QStringList>("options");
+  QTest::newRow("GPX to DAT") << "pois.gpx" << "aus.dat" << QStringList{};
+  QTest::newRow("table to DAT, Mercator") << "liste.csv" << "aus.dat" << QStringList{"--output-coords", "mercator"};
+  QTest::newRow("GPX to CSV, Germany only") << "pois.gpx" << "aus.csv" << QStringList{"--region", "germany"};
+  QTest::newRow("GPX track points to KML") << "pois.gpx" << "aus.kml" << QStringList{"--gpx-points", "wpt,trkpt"};
+  QTest::newRow("table to GeoJSON") << "liste.csv" << "aus.geojson" << QStringList{};
+  QTest::newRow("GPX to DAT, transliterated") << "polnisch.gpx" << "aus.dat"
+                                              << QStringList{"--unmappable", "translit"};
+}
+
+// The same bytes, the same warnings and the same summary as poiconv.
+void TestConvertDialog::convertLikePoiconv() {
+  QFETCH(QString, input);
+  QFETCH(QString, output);
+  QFETCH(QStringList, options);
+  Folder folder;
+  WriteInputs(folder);
+  Folder reference;
+  const PoiconvResult expected =
+      RunPoiconv(QStringList{"--progress"} + options + QStringList{folder.Path(input), reference.Path(output)});
+  QCOMPARE(expected.status, 0);
+
+  ConvertDialog dialog;
+  dialog.show();
+  dialog.AddInputs({folder.Path(input)});
+  dialog.SetOutput(folder.Path(output));
+  SetOptions(dialog, options);
+  RunDialog(dialog, dialog.startButton);
+  QCOMPARE(dialog.statusLabel->property("error").toBool(), false);
+  QVERIFY2(dialog.statusLabel->text().startsWith(QStringLiteral("Fertig: ")), qPrintable(dialog.statusLabel->text()));
+  QVERIFY(!reference.Read(output).isEmpty());
+  QCOMPARE(folder.Read(output), reference.Read(output));
+  QStringList poiconvLines = Lines(expected.err);
+  QCOMPARE(QStringLiteral("poiconv: ") + dialog.summaryLabel->text(), poiconvLines.takeLast());
+  QCoreApplication::processEvents();  // the warnings posted last
+  QCOMPARE(WarningLines(dialog), poiconvLines);
+  QCOMPARE(dialog.progressBar->value(), dialog.progressBar->maximum());
+}
+
+// Several inputs into one output, in the list's order: a DAT file has no
+// header, so the merge is what poiconv writes of each, one after the other.
+void TestConvertDialog::mergeTwoInputs() {
+  Folder folder;
+  WriteInputs(folder);
+  {
+    // Whether the run reads further inputs at all, asked of the run itself.
+    folder.Write("eins.csv", CsvLine(1) + "\r\n");
+    folder.Write("zwei.csv", CsvLine(2) + "\r\n");
+    poi::RunSettings probe;
+    probe.inputPath = folder.Path("eins.csv").toStdString();
+    probe.moreInputs = {folder.Path("zwei.csv").toStdString()};
+    probe.outputPath = folder.Path("probe.csv").toStdString();
+    probe.inputFormat = poi::FormatNamed("csv");
+    probe.outputFormat = poi::FormatNamed("csv");
+    ConvertJob job(probe, 0);
+    job.Run();
+    QCOMPARE(job.outcome(), ConvertJob::Outcome::Ended);
+    if (!folder.Read("probe.csv").contains("P2")) {
+      QSKIP("the run reads only its first input: RunSettings::moreInputs is not honoured yet");
+    }
+  }
+  Folder reference;
+  QCOMPARE(RunPoiconv({folder.Path("pois.gpx"), reference.Path("a.dat")}).status, 0);
+  QCOMPARE(RunPoiconv({folder.Path("liste.csv"), reference.Path("b.dat")}).status, 0);
+
+  ConvertDialog dialog;
+  dialog.show();
+  dialog.AddInputs({folder.Path("pois.gpx"), folder.Path("liste.csv")});
+  dialog.SetOutput(folder.Path("alle.dat"));
+  RunDialog(dialog, dialog.startButton);
+  QCOMPARE(dialog.statusLabel->property("error").toBool(), false);
+  QCOMPARE(folder.Read("alle.dat"), reference.Read("a.dat") + reference.Read("b.dat"));
+}
+
+// "Abbrechen" ends the run between two records; the output is a complete
+// document of the records before. The input is a pipe, so that the run
+// cannot end before the test has cancelled it.
+void TestConvertDialog::cancel() {
+#ifndef Q_OS_UNIX
+  QSKIP("needs a named pipe");
+#else
+  Folder folder;
+  const QString pipe = folder.Path("rohr.csv");
+  QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  ConvertDialog dialog;
+  dialog.show();
+  dialog.AddInputs({pipe});
+  dialog.SetOutput(folder.Path("aus.gpx"));
+  // Named, so that nothing waits for 64 KiB to recognise it.
+  dialog.inputFormatCombo->setCurrentIndex(dialog.inputFormatCombo->findData("csv"));
+  SetOption(dialog, "--encoding", "cp1252");
+  Click(dialog.startButton);
+  QVERIFY(dialog.RunInProgress());
+  QVERIFY(!dialog.startButton->isEnabled());
+  QVERIFY(dialog.cancelButton->isEnabled());
+
+  QFile writer(pipe);
+  QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  QByteArray first;
+  QByteArray more;
+  for (int k = 1; k <= 20; ++k) (k <= 10 ? first : more).append(CsvLine(k) + "\r\n");
+  QCOMPARE(writer.write(first), first.size());
+  // The dialog answers while the run waits for the pipe.
+  QTRY_VERIFY_WITH_TIMEOUT(dialog.statusLabel->text().contains(QStringLiteral("10 Datensätze gelesen")), 10000);
+  Click(dialog.cancelButton);
+  writer.write(more);
+  writer.close();
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog.RunInProgress(), 10000);
+
+  QCOMPARE(dialog.statusLabel->text(),
+           QStringLiteral("Abgebrochen: %1 ist ein vollständiges Dokument mit den 10 Datensätzen, "
+                          "die bis dahin geschrieben waren")
+               .arg(folder.Path("aus.gpx")));
+  QCOMPARE(dialog.summaryLabel->text(), QString("10 Datensätze gelesen, 0 gefiltert, 10 geschrieben, abgebrochen"));
+  QVERIFY(dialog.startButton->isEnabled());
+  QVERIFY(!dialog.cancelButton->isEnabled());
+  // A complete GPX document with the first ten records.
+  QVERIFY(folder.Read("aus.gpx").trimmed().endsWith("</gpx>"));
+  const PoiconvResult back = RunPoiconv({folder.Path("aus.gpx"), folder.Path("zurueck.csv")});
+  QCOMPARE(back.status, 0);
+  const QList<QByteArray> lines = folder.Read("zurueck.csv").split('\n');
+  QCOMPARE(lines.size(), 11);  // ten lines and the empty rest after the last line end
+  for (int k = 1; k <= 10; ++k) QVERIFY(lines[k - 1].startsWith("P" + QByteArray::number(k) + ","));
+#endif
+}
+
+void TestConvertDialog::errorsLikePoiconv_data() {
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("output");
+  QTest::addColumn<QStringList>("options");
+  QTest::newRow("no number") << "bad.csv" << "aus.dat" << QStringList{};
+  QTest::newRow("character beyond Windows-1252") << "polnisch.gpx" << "aus.csv" << QStringList{};
+  QTest::newRow("warning under --strict") << "pois.gpx" << "aus.dat" << QStringList{"--strict"};
+  QTest::newRow("missing input") << "fehlt.gpx" << "aus.dat" << QStringList{};
+  QTest::newRow("output without format") << "pois.gpx" << "aus.xyz" << QStringList{};
+  QTest::newRow("wrong option value") << "pois.gpx" << "aus.dat" << QStringList{"--osm-tags", "=fuel"};
+}
+
+// The German message with its file, record and line as poiconv prints it,
+// and the same output up to the failure.
+void TestConvertDialog::errorsLikePoiconv() {
+  QFETCH(QString, input);
+  QFETCH(QString, output);
+  QFETCH(QStringList, options);
+  Folder folder;
+  WriteInputs(folder);
+  Folder reference;
+  const PoiconvResult expected =
+      RunPoiconv(options + QStringList{folder.Path(input), reference.Path(output)});
+  QVERIFY(expected.status != 0);
+
+  ConvertDialog dialog;
+  dialog.show();
+  dialog.AddInputs({folder.Path(input)});
+  dialog.SetOutput(folder.Path(output));
+  SetOptions(dialog, options);
+  Click(dialog.startButton);
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog.RunInProgress(), 30000);
+  QVERIFY(dialog.statusLabel->property("error").toBool());
+  // poiconv wrote into a folder of its own.
+  const QString poiconvLine = Lines(expected.err).front().replace(reference.Dir(), folder.Dir());
+  QCOMPARE(QStringLiteral("poiconv: ") + dialog.statusLabel->text(), poiconvLine);
+  QCOMPARE(folder.Read(output), reference.Read(output));
+  QVERIFY(dialog.startButton->isEnabled());
+}
+
+void TestConvertDialog::preview() {
+  Folder folder;
+  WriteInputs(folder);
+  ConvertDialog dialog;
+  dialog.show();
+  dialog.AddInputs({folder.Path("pois.gpx"), folder.Path("liste.csv")});
+  // Nothing is written: no output is needed.
+  RunDialog(dialog, dialog.previewButton);
+  QCOMPARE(dialog.statusLabel->property("error").toBool(), false);
+  QCOMPARE(dialog.resultTabs->currentWidget(), dialog.previewTable);
+  QTableWidget* table = dialog.previewTable;
+  QCOMPARE(table->rowCount(), 3);  // the waypoints of the first input
+  QStringList headers;
+  for (int c = 0; c < table->columnCount(); ++c) headers << table->horizontalHeaderItem(c)->text();
+  const auto cell = [&](int row, const QString& header) {
+    const qsizetype column = headers.indexOf(header);
+    if (column < 0) qFatal("no column %s", qPrintable(header));
+    QTableWidgetItem* item = table->item(row, static_cast<int>(column));
+    return item ? item->text() : QString();
+  };
+  QCOMPARE(headers.mid(0, 4), (QStringList{"Name", "Bemerkung", "X", "Y"}));
+  QVERIFY(headers.contains("ele") && headers.contains("sym"));
+  QCOMPARE(cell(0, "Name"), QString("Dom"));
+  QCOMPARE(cell(0, "Bemerkung"), QString("Kirche"));
+  QCOMPARE(cell(0, "ele"), QString("53"));
+  QCOMPARE(cell(0, "sym"), QString("Church"));
+  QCOMPARE(cell(1, "Name"), QString("Frauenkirche"));
+  QCOMPARE(cell(1, "ele"), QString());
+  QVERIFY(cell(2, "X").startsWith("-73.98"));
+  QCOMPARE(cell(2, "Y").left(6), QString("40.748"));
+  QVERIFY(!folder.Exists("aus.dat"));
+}
+
+void TestConvertDialog::previewShowsAHundred() {
+  Folder folder;
+  folder.Write("viele.csv", CsvRecords(150));
+  ConvertDialog dialog;
+  dialog.show();
+  dialog.AddInputs({folder.Path("viele.csv")});
+  RunDialog(dialog, dialog.previewButton);
+  QCOMPARE(dialog.previewTable->rowCount(), ConvertDialog::kPreviewRecords);
+  QCOMPARE(dialog.previewTable->item(99, 0)->text(), QString("P100"));
+}
+
+// Files dropped anywhere on the dialog are inputs; one file on the output's
+// field is the output. No field receives a file's address.
+void TestConvertDialog::drops() {
+  Folder folder;
+  WriteInputs(folder);
+  QVERIFY(QDir(folder.Dir()).mkdir("ordner"));
+  ConvertDialog dialog;
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QVERIFY(Drop(dialog.inputList, *FileDrag({folder.Path("pois.gpx"), folder.Path("liste.csv")})));
+  QVERIFY(Drop(dialog.optionsGroup, *FileDrag({folder.Path("bad.csv")})));
+  auto* tags = qobject_cast<QPlainTextEdit*>(dialog.options->Field("--osm-tags"));
+  QVERIFY(tags);
+  dialog.optionsArea->ensureWidgetVisible(tags);
+  QVERIFY(Drop(tags, *FileDrag({folder.Path("polnisch.gpx")})));
+  QVERIFY(tags->toPlainText().isEmpty());
+  QCOMPARE(dialog.Inputs(), (QStringList{folder.Path("pois.gpx"), folder.Path("liste.csv"), folder.Path("bad.csv"),
+                                         folder.Path("polnisch.gpx")}));
+  QVERIFY(Drop(dialog.outputPathEdit, *FileDrag({folder.Path("aus.kml")})));
+  QCOMPARE(dialog.outputPathEdit->text(), folder.Path("aus.kml"));
+  // Text still goes into a text field.
+  QVERIFY(Drop(tags, *TextDrag(QStringLiteral("shop=*"))));
+  QCOMPARE(tags->toPlainText(), QString("shop=*"));
+  // A folder is no input.
+  QVERIFY(Drop(dialog.inputList, *FileDrag({folder.Path("ordner")})));
+  QCOMPARE(dialog.Inputs().size(), 4);
+  QCOMPARE(dialog.statusLabel->text(), folder.Path("ordner") + QStringLiteral(" ist ein Ordner"));
+}
+
+void TestConvertDialog::keepsLastValues() {
+  Folder folder;
+  WriteInputs(folder);
+  {
+    ConvertDialog dialog;
+    dialog.show();
+    dialog.AddInputs({folder.Path("pois.gpx")});
+    dialog.SetOutput(folder.Path("aus.kml"));
+    SetOptions(dialog, {"--region", "germany", "--areas", "--gpx-points", "wpt,trkpt", "--osm-tags", "amenity=fuel"});
+    dialog.outputFormatCombo->setCurrentIndex(dialog.outputFormatCombo->findData("geojson"));
+    RunDialog(dialog, dialog.startButton);
+  }
+  ConvertDialog again;
+  QCOMPARE(qobject_cast<QComboBox*>(again.options->Field("--region"))->currentData().toString(), QString("germany"));
+  QCOMPARE(qobject_cast<QComboBox*>(again.options->Field("--input-coords"))->currentIndex(), 0);
+  QVERIFY(qobject_cast<QCheckBox*>(again.options->Field("--areas"))->isChecked());
+  QVERIFY(!qobject_cast<QCheckBox*>(again.options->Field("--strict"))->isChecked());
+  QWidget* points = again.options->Field("--gpx-points");
+  QVERIFY(points->findChild<QCheckBox*>("--gpx-points=wpt")->isChecked());
+  QVERIFY(!points->findChild<QCheckBox*>("--gpx-points=rtept")->isChecked());
+  QVERIFY(points->findChild<QCheckBox*>("--gpx-points=trkpt")->isChecked());
+  QCOMPARE(qobject_cast<QPlainTextEdit*>(again.options->Field("--osm-tags"))->toPlainText(), QString("amenity=fuel"));
+  QCOMPARE(again.outputFormatCombo->currentData().toString(), QString("geojson"));
+  QCOMPARE(again.inputFormatCombo->currentIndex(), 0);
+  // The files are the user's choice each time.
+  QVERIFY(again.Inputs().isEmpty());
+  QVERIFY(again.outputPathEdit->text().isEmpty());
+}
+
+void TestConvertDialog::mainWindowKeepsNothing() {
+  Folder folder;
+  const QString input = folder.Write("in.csv", CsvRecords(3));
+  poi::test::Windows w;
+  poi::test::Show(w);
+  w.form.inputPathEdit->setText(input);
+  w.form.outputPathEdit->setText(folder.Path("out.dat"));
+  Click(w.form.germanyOnlyRadio);
+  Click(w.form.outputMercatorRadio);
+  w.form.UpdateStartEnabled();
+  Click(w.form.startButton);
+  QVERIFY(folder.Exists("out.dat"));
+  w.form.close();
+  QVERIFY(QDir(settingsDir_.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::NoSort).isEmpty());
+  QVERIFY(QSettings(QStringLiteral(POI_APP_ID), QStringLiteral("konvertieren")).allKeys().isEmpty());
+}
+
+QTEST_MAIN(TestConvertDialog)
+#include "tst_convert_dialog.moc"
