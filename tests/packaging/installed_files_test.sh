@@ -113,12 +113,18 @@ if [ "$window" = 1 ]; then
 
   # --- MIME types: shared-mime-info compiles them and knows both endings
   update-mime-database "$share/mime" >/dev/null 2>&1 || fail "update-mime-database lehnt die MIME-Datei ab"
-  for type in application/x-poi-dat:'*.dat' application/x-poi-asc:'*.asc'; do
+  for type in application/x-poi-dat:'*.dat' application/x-poi-asc:'*.asc' application/x-osm+xml:'*.osm'; do
     grep -qxF "50:$type" "$share/mime/globs2" || fail "shared-mime-info kennt $type nicht"
   done
+  # Every format that the program reads, opened with --open so that two
+  # files chosen together are never taken for input and output.
   mime_types=$(sed -n 's/^MimeType=//p' "$share/applications/$app_id.desktop")
-  [ "$mime_types" = "application/x-poi-dat;text/csv;application/x-poi-asc;" ] ||
-    fail "der Desktop-Eintrag nennt die Dateitypen '$mime_types'"
+  expected_types="application/x-poi-dat;text/csv;application/x-poi-asc;application/gpx+xml;"
+  expected_types+="application/vnd.google-earth.kml+xml;application/vnd.google-earth.kmz;application/geo+json;"
+  expected_types+="application/x-osm+xml;"
+  [ "$mime_types" = "$expected_types" ] || fail "der Desktop-Eintrag nennt die Dateitypen '$mime_types'"
+  exec_line=$(sed -n 's/^Exec=//p' "$share/applications/$app_id.desktop")
+  [ "$exec_line" = "poi-converter --open %F" ] || fail "der Desktop-Eintrag ruft '$exec_line' auf"
 
   # --- icons: a real SVG and a PNG of 128 x 128
   file -b "$share/icons/hicolor/scalable/apps/$app_id.svg" | grep -q 'SVG' || fail "das SVG-Symbol ist kein SVG"
