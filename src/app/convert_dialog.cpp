@@ -89,7 +89,7 @@ ConvertDialog::ConvertDialog(QWidget* parent) : QDialog(parent) {
   CreateOptions();
   layout->addWidget(inputGroup);
   layout->addWidget(outputGroup);
-  layout->addWidget(optionsGroup, 1);
+  layout->addWidget(optionsGroup, 2);
 
   auto* buttons = new QHBoxLayout();
   previewButton = Button(this, "previewButton", QStringLiteral("Vorschau"));
@@ -152,7 +152,9 @@ void ConvertDialog::CreateInputs() {
   grid->addWidget(removeInputButton, 1, 1);
   grid->addWidget(moveUpButton, 2, 1);
   grid->addWidget(moveDownButton, 3, 1);
-  inputList->setMinimumHeight(90);
+  // A few lines: the options below need the room more.
+  inputList->setMinimumHeight(70);
+  inputList->setMaximumHeight(130);
 
   auto* formatRow = new QHBoxLayout();
   inputFormatLabel = Named(new QLabel(QStringLiteral("Format der Eingaben:"), inputGroup), "inputFormatLabel");
