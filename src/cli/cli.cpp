@@ -35,9 +35,12 @@ RunSettings SettingsFrom(const CliOptions& o) {
   RunSettings s = o.settings;
   s.dashIsStdio = true;
   s.mode = o.show ? RunMode::Browse : RunMode::Convert;
+  // Without -o the last path is the output.
+  const std::size_t inputCount = o.output || o.show ? o.paths.size() : o.paths.size() - 1;
   s.inputPath = o.paths[0];
-  // The input's name proposes its format, and its content has the last
-  // word, unless --from says it.
+  s.moreInputs.assign(o.paths.begin() + 1, o.paths.begin() + static_cast<std::ptrdiff_t>(inputCount));
+  // Each input's name proposes its format, and its content has the last
+  // word, unless --from says it for all of them.
   if (o.from != nullptr) {
     s.inputFormat = o.from;
   } else {
@@ -46,20 +49,50 @@ RunSettings SettingsFrom(const CliOptions& o) {
     s.identifyInput = true;
   }
   if (!o.show) {
-    s.outputPath = o.paths[1];
+    s.outputPath = o.output ? *o.output : o.paths.back();
     s.outputFormat = ResolveFormat(o.to, s.outputPath, "--to", true, "falscher Outputfilename ");
   }
   return s;
 }
+
+// Checks the number of paths against the call's form. Throws UsageError.
+void CheckPaths(const CliOptions& o) {
+  if (o.show) {
+    if (o.paths.size() != 1 || o.output) throw UsageError{"--show erwartet genau eine EINGABE"};
+    return;
+  }
+  if (o.output) {
+    if (o.paths.empty()) throw UsageError{"-o AUSGABE braucht mindestens eine EINGABE"};
+  } else if (o.paths.size() > 2) {
+    // poiconv *.gpx must never overwrite the last file that matched.
+    throw UsageError{"mehrere EINGABEn brauchen -o AUSGABE"};
+  } else if (o.paths.size() != 2) {
+    throw UsageError{"erwartet werden genau EINGABE und AUSGABE"};
+  }
+  std::size_t stdinCount = 0;
+  for (std::size_t i = 0; i < o.paths.size(); ++i) {
+    const bool isInput = o.output || i + 1 < o.paths.size();
+    if (isInput && o.paths[i] == "-") ++stdinCount;
+  }
+  if (stdinCount > 1) throw UsageError{"'-' (stdin) kann nur eine EINGABE sein"};
+}
+
+std::string ShownPath(const std::string& path) { return path == "-" ? std::string("stdin") : path; }
 
 bool IsFolder(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
 }
 
-void PrintFailure(std::ostream& err, const ConversionRun& run, const std::exception& e, const RunSettings& settings) {
+void PrintFailure(std::ostream& err, const ConversionRun& run, const std::exception& e) {
   err << kProgram << ": ";
-  if (auto io = dynamic_cast<const IoError*>(&e); io && !io->path().empty()) err << io->path() << ": ";
+  const auto* io = dynamic_cast<const IoError*>(&e);
+  if (io && !io->path().empty()) {
+    err << io->path() << ": ";
+  } else if (run.inputs().size() > 1 && run.failedRecord() > 0) {
+    // With several inputs the record's number is its input's.
+    err << ShownPath(run.currentInput()) << ": ";
+  }
   if (run.failedRecord() > 0) {
     err << "Datensatz " << run.failedRecord();
     // A character's own line, where a record spans lines.
@@ -70,16 +103,25 @@ void PrintFailure(std::ostream& err, const ConversionRun& run, const std::except
     err << ": ";
   }
   if (auto warning = dynamic_cast<const WarningError*>(&e)) {
-    err << WarningText(warning->kind(), e.what(), settings.inputPath) << '\n';
+    err << WarningText(warning->kind(), e.what(), run.currentInput()) << '\n';
     return;
   }
   err << e.what() << '\n';
 }
 
-void PrintSummary(std::ostream& err, const ConversionRun& run, bool interrupted = false) {
+void PrintSummary(std::ostream& err, const ConversionRun& run, bool dedupe, bool interrupted = false) {
   const RunState& s = run.state();
-  err << kProgram << ": " << s.RecordCount << " Datens\xC3\xA4tze gelesen, " << s.DeletedCount << " gefiltert, "
-      << (std::int64_t{s.RecordCount} - s.DeletedCount) << " geschrieben";
+  err << kProgram << ": " << s.RecordCount << " Datens\xC3\xA4tze gelesen";
+  if (run.inputs().size() > 1) {
+    err << " (";
+    for (std::size_t i = 0; i < run.inputs().size(); ++i) {
+      err << (i > 0 ? ", " : "") << ShownPath(run.inputs()[i]) << ' ' << run.recordsPerInput()[i];
+    }
+    err << ')';
+  }
+  err << ", " << s.DeletedCount << " gefiltert";
+  if (dedupe) err << ", " << run.duplicates() << " doppelt";
+  err << ", " << (std::int64_t{s.RecordCount} - s.DeletedCount - run.duplicates()) << " geschrieben";
   const RunNotes& notes = run.notes();
   if (notes.skipped() > 0) err << ", " << notes.skipped() << " \xC3\xBC" "bersprungen";
   if (notes.replaced() > 0) err << ", " << notes.replaced() << " Zeichen ersetzt";
@@ -104,11 +146,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       out << kVersion;
       return kExitOk;
     }
-    const std::size_t wanted = options.show ? 1 : 2;
-    if (options.paths.size() != wanted) {
-      throw UsageError{options.show ? "--show erwartet genau eine EINGABE"
-                                    : "erwartet werden genau EINGABE und AUSGABE"};
-    }
+    CheckPaths(options);
     settings = SettingsFrom(options);
   } catch (const UsageError& e) {
     err << kProgram << ": " << e.message << "\n" << "Hilfe: poiconv --help\n";
@@ -116,9 +154,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
 
   // A folder is no file to read: say so, rather than what the system says.
-  if (settings.inputPath != "-" && IsFolder(settings.inputPath)) {
-    err << kProgram << ": " << settings.inputPath << " ist ein Ordner\n";
-    return kExitFailed;
+  for (std::size_t i = 0; i <= settings.moreInputs.size(); ++i) {
+    const std::string& input = i == 0 ? settings.inputPath : settings.moreInputs[i - 1];
+    if (input != "-" && IsFolder(input)) {
+      err << kProgram << ": " << input << " ist ein Ordner\n";
+      return kExitFailed;
+    }
   }
 
   const bool progress = options.progress || errIsTerminal;
@@ -134,18 +175,18 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // the run got.
     host.FinishProgress();
     out.flush();
-    PrintSummary(err, run, true);
+    PrintSummary(err, run, settings.dedupe.has_value(), true);
     return kExitInterrupted;
   } catch (const std::exception& e) {
     host.FinishProgress();
     out.flush();
-    PrintFailure(err, run, e, settings);
+    PrintFailure(err, run, e);
     return kExitFailed;
   }
   out.flush();
   host.FinishProgress();
   if (!host.ended()) return kExitFailed;  // refused: input and output are one file
-  if (progress && !options.show) PrintSummary(err, run);
+  if (progress && !options.show) PrintSummary(err, run, settings.dedupe.has_value());
   return kExitOk;
 }
 

@@ -94,8 +94,9 @@ void CliHost::Note(std::string_view text) {
 void CliHost::FirstWarning(Warning kind, std::string_view text) {
   FinishProgress();
   err_ << "poiconv: ";
+  const std::string& input = run_ ? run_->currentInput() : settings_.inputPath;
   if (kind == Warning::LooksLikeUtf8) {
-    err_ << "Hinweis: " << WarningText(kind, text, settings_.inputPath) << '\n';
+    err_ << "Hinweis: " << WarningText(kind, text, input) << '\n';
     return;
   }
   err_ << "Warnung: ";
@@ -103,9 +104,11 @@ void CliHost::FirstWarning(Warning kind, std::string_view text) {
   const bool ofTheRun = kind == Warning::EmptyInput || kind == Warning::DroppedProperties;
   const std::int64_t record = run_ && !ofTheRun ? run_->currentRecord() : 0;
   const std::uint64_t line = run_ && !ofTheRun ? run_->currentLine() : 0;
+  // With several inputs the record's number is its input's.
+  if (record > 0 && run_->inputs().size() > 1) err_ << (input == "-" ? std::string("stdin") : input) << ": ";
   if (record > 0) err_ << "Datensatz " << record << (line > 0 ? ", " : ": ");
   if (line > 0) err_ << "Zeile " << line << ": ";
-  err_ << WarningText(kind, text, settings_.inputPath) << '\n';
+  err_ << WarningText(kind, text, input) << '\n';
 }
 
 void CliHost::FinishProgress() {

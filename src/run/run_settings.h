@@ -2,12 +2,17 @@
 // The choices a run reads, and the state it keeps between runs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/format_settings.h"
 #include "formats/format_table.h"
 #include "geo/region_filter.h"
+#include "lists/deduplicator.h"
+#include "lists/place_filter.h"
+#include "lists/sort_keys.h"
+#include "lists/where_filter.h"
 
 namespace poi {
 
@@ -34,6 +39,23 @@ struct RunSettings : FormatSettings {
   // or its content plainly is another format's; inputFormat is then the
   // name's choice, or null. The window goes by the name alone.
   bool identifyInput = false;
+
+  // ---- Lists: read -> filter -> duplicates -> sort -> write. Every
+  // filter tests degrees.
+  std::optional<BoxSpec> box;
+  std::optional<NearSpec> near;
+  // The file whose polygons the records must lie in.
+  std::string withinPath;
+  // Every one must hold.
+  std::vector<WhereCondition> where;
+  std::optional<DedupeSpec> dedupe;
+  std::vector<SortKey> sortKeys;
+  // What sorting keeps in memory before it spills to scratch files.
+  std::uint64_t memoryBudget = std::uint64_t{256} << 20;
+  // Where the records that a filter, --region or --dedupe dropped go, each
+  // with the property poi:grund; empty for nowhere.
+  std::string droppedPath;
+  const FileFormat* droppedFormat = nullptr;
 };
 
 // Kept from one run to the next, as the window shows them.
