@@ -242,6 +242,23 @@ build_utf8proc() {
   write_pc libutf8proc 2 '-I${prefix}/include -DUTF8PROC_STATIC' '-L${prefix}/lib -lutf8proc'
 }
 
+# PCRE2 for the regular expressions of --where: the 8-bit library with
+# Unicode, without its programs and without the JIT, whose matching the
+# step limits of --where are set for. Its users look for it in a DLL unless
+# PCRE2_STATIC is set: the installed header sets it.
+build_pcre2() {
+  local src
+  src=$(debian_source pcre2)
+  cross_cmake -S "$src" -B "$cache/build/pcre2" -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
+    -DPCRE2_BUILD_PCRE2_32=OFF -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_SUPPORT_JIT=OFF -DPCRE2_BUILD_PCRE2GREP=OFF \
+    -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SHOW_REPORT=OFF -DBUILD_STATIC_LIBS=ON
+  cmake --build "$cache/build/pcre2" -j "$jobs" >/dev/null
+  cmake --install "$cache/build/pcre2" >/dev/null
+  local header=$prefix/include/pcre2.h
+  { printf '#ifndef PCRE2_STATIC\n#define PCRE2_STATIC\n#endif\n'; cat "$header"; } >"$header.new"
+  mv "$header.new" "$header"
+}
+
 # protozero and libosmium are headers only, the same on every platform:
 # those of Debian's -dev packages are used as they are.
 build_osmium_headers() {
@@ -257,7 +274,7 @@ build_googletest() {
   cmake --install "$cache/build/googletest" >/dev/null
 }
 
-libraries=(libxml2 yajl zlib bzip2 liblzma minizip utf8proc expat osmium_headers googletest)
+libraries=(libxml2 yajl zlib bzip2 liblzma minizip utf8proc expat pcre2 osmium_headers googletest)
 
 for lib in "${libraries[@]}"; do
   stamp="$cache/stamps/$lib-$(declare -f "build_$lib" | sha1sum | cut -c1-12)"
