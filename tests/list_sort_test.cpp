@@ -182,7 +182,11 @@ const DedupeCase kDedupeCases[] = {
       {" Bad\xC2\xA0Honnef\t", 7.2, 50.6, true}}},
     {"other names are kept",
      "25",
-     {{"Aral", 7, 50, false}, {"Shell", 7, 50, false}, {"Aral 2", 7, 50, false}, {"", 7, 50, false}, {"", 7, 50, true}}},
+     {{"Aral", 7, 50, false},
+      {"Shell", 7, 50, false},
+      {"Aral 2", 7, 50, false},
+      {"", 7, 50, false},
+      {"", 7, 50, true}}},
     {"beyond the distance is kept", "25", {{"A", 7, 50, false}, {"A", 7, 50.0003, false}}},  // 33 m
     {"the first kept record wins",
      "25",
@@ -520,7 +524,8 @@ std::vector<std::string> ExpectedOrder(const std::vector<SortKey>& keys, const s
     for (const SortKey& k : keys) {
       const std::string text = k.kind == SortKeyKind::Text ? r.text(k.field)
                                                            : std::string(r.FindProperty(k.property).value_or(""));
-      item.parts.push_back(text.empty() ? std::string(1, '\x01') : std::string(1, '\0') + std::string(folder.Fold(text, true)));
+      const std::string folded(folder.Fold(text, true));
+      item.parts.push_back(text.empty() ? std::string(1, '\x01') : std::string(1, '\0') + folded);
       item.parts.push_back(text);
     }
     items.push_back(std::move(item));

@@ -261,7 +261,8 @@ bool Deduplicator::IsDuplicate(const PoiRecord& record, double lon, double lat) 
     for (std::int64_t c = from; c <= to; ++c) {
       // Columns beyond either end are those across the 180th meridian.
       const std::int64_t column = ((c % columns) + columns) % columns;
-      const std::uint64_t h = SlotHash(static_cast<std::uint64_t>(row) << 32 | static_cast<std::uint64_t>(column), name);
+      const std::uint64_t cell = static_cast<std::uint64_t>(row) << 32 | static_cast<std::uint64_t>(column);
+      const std::uint64_t h = SlotHash(cell, name);
       const Shard& shard = shards_[h >> (64 - kShardBits)];
       if (shard.capacity == 0) continue;
       const Probe probe{&shard, HomeOf(h, shard), h};

@@ -33,8 +33,8 @@ std::size_t BufferSizeFor(std::uint64_t budget, std::size_t count) {
   return static_cast<std::size_t>(std::clamp<std::uint64_t>(budget / count, kLeastBuffer, kMostBuffer));
 }
 
-// The message of an error that no user can mend by another option value:
-// a scratch file shorter than what was written to it.
+// A run that gives back fewer bytes than were written to it: the scratch
+// file was cut short behind the program's back.
 [[noreturn]] void ThrowShortScratch() { throw IoError(100); }
 
 void Prefetch(const char* at) {
@@ -92,7 +92,9 @@ class KeyEncoder {
         case SortKeyKind::Lon: AppendNumber(out, lon); break;
         case SortKeyKind::Lat: AppendNumber(out, lat); break;
         case SortKeyKind::Distance: AppendNumber(out, EllipsoidDistance(key.lon, key.lat, lon, lat)); break;
-        case SortKeyKind::Property: AppendText(out, record.FindProperty(key.property).value_or(std::string_view())); break;
+        case SortKeyKind::Property:
+          AppendText(out, record.FindProperty(key.property).value_or(std::string_view()));
+          break;
       }
     }
   }
@@ -221,7 +223,8 @@ class Arena {
     }
     if (!FitsNext(n)) {
       const std::size_t size = std::max(n, blockSize_);
-      blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(filling_), Block{std::make_unique_for_overwrite<char[]>(size), size});
+      blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(filling_),
+                     Block{std::make_unique_for_overwrite<char[]>(size), size});
       bytes_ += size;
     }
     ++filling_;
@@ -276,7 +279,9 @@ struct Slot {
 // Eight bytes of a key from `at` on, big-endian, zeros beyond its end.
 std::uint64_t PrefixOf(std::string_view key, std::size_t at = 0) {
   std::uint64_t prefix = 0;
-  for (std::size_t i = at; i < at + 8; ++i) prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  for (std::size_t i = at; i < at + 8; ++i) {
+    prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  }
   return prefix;
 }
 
@@ -554,7 +559,9 @@ class RecordSorter::State {
  private:
   enum class Phase { Adding, InMemory, Merging, Done };
 
-  std::size_t GrownCapacity() const { return std::max<std::size_t>(64, index_.capacity() * 2); }
+  // Half as much again: a doubling could take a good share of the budget
+  // away from the buffer in one step.
+  std::size_t GrownCapacity() const { return std::max<std::size_t>(64, index_.capacity() + index_.capacity() / 2); }
   std::uint64_t IndexBytesAfterOne() const {
     return (index_.size() < index_.capacity() ? index_.capacity() : GrownCapacity()) * sizeof(Slot);
   }
@@ -585,7 +592,8 @@ class RecordSorter::State {
     std::vector<Slot>().swap(index_);
     // Each merge takes a read buffer for each run and a write buffer, at
     // least kLeastBuffer each within the budget.
-    const auto fanIn = static_cast<std::size_t>(std::clamp<std::uint64_t>(std::max<std::uint64_t>(budget_ / kLeastBuffer, 3) - 1, 2, kMostFanIn));
+    const std::uint64_t buffers = std::max<std::uint64_t>(budget_ / kLeastBuffer, 3);
+    const auto fanIn = static_cast<std::size_t>(std::min<std::uint64_t>(buffers - 1, kMostFanIn));
     while (runs_.size() > fanIn) {
       std::vector<Run> merged;
       for (std::size_t first = 0; first < runs_.size(); first += fanIn) {

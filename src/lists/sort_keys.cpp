@@ -15,7 +15,8 @@ constexpr std::string_view kSortShape =
 constexpr std::string_view kDistancePrefix = "distance:";
 
 constexpr std::string_view kMemoryOption = "--memory";
-constexpr std::string_view kMemoryShape = "Gr\xC3\xB6\xC3\x9F" "e mit Einheit, etwa 256MB, 512KB oder 2GB; mindestens 64KB";
+constexpr std::string_view kMemoryShape =
+    "Gr\xC3\xB6\xC3\x9F" "e mit Einheit, etwa 256MB, 512KB oder 2GB; mindestens 64KB";
 constexpr std::uint64_t kLeastMemory = 64 * 1024;
 
 struct NamedField {
