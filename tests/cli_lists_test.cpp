@@ -2,7 +2,7 @@
 // filters by place and by property, duplicates, sorting, and the file of
 // what was dropped. The fixtures in tests/lists are eight POIs round Köln
 // and beyond, a few near-duplicates, and one area with a hole as GeoJSON,
-// KML and .poly. Each record carries its number in the property "nr", so
+// KML and .poly. Each record carries its number in the property "lfd", so
 // that an output's order reads as "5,8,1".
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::string Fixture(const std::string& name) { return ReadFile(std::string(POI_T
 
 // The numbers of the records in a GeoJSON output, in their order.
 std::string Order(const std::string& geojson) {
-  static const std::regex kNr("\"nr\"\\s*:\\s*\"(\\d+)\"");
+  static const std::regex kNr("\"lfd\"\\s*:\\s*\"(\\d+)\"");
   std::string order;
   for (auto it = std::sregex_iterator(geojson.begin(), geojson.end(), kNr); it != std::sregex_iterator(); ++it) {
     if (!order.empty()) order += ',';
@@ -77,8 +77,8 @@ class Lists : public ::testing::Test {
               "<wpt lat=\"50.0\" lon=\"8.0\"><name>Nord</name></wpt>\n"
               "<wpt lat=\"49.0\" lon=\"8.0\"><name>Aral S\xC3\xBC" "d</name></wpt>\n</gpx>\n");
     WriteFile(dir / "a.csv",
-              "Eins,,6.50000,50.50000,,,,\nZwei,,6.60000,50.60000,,,,\nDrei,,6.70000,50.70000,,,,\n"
-              "Vier,,6.80000,50.80000,,,,\n");
+              "Eins,,6.50000,50.50000,,,,\r\nZwei,,6.60000,50.60000,,,,\r\nDrei,,6.70000,50.70000,,,,\r\n"
+              "Vier,,6.80000,50.80000,,,,\r\n");
   }
   // The order of the records that poiconv writes with these options.
   std::string Run(std::vector<std::string> args, const std::string& input = "pois.geojson") {
@@ -115,8 +115,8 @@ TEST_F(Lists, CallsWithSeveralInputs) {
       {{"a.csv", "-o", "out.gpx", "--dropped", "out.gpx"}, 1,
        "poiconv: Eingabefile darf nicht gleich Ausgabefile sein\n"},
       {{"a.csv", "-o", "out.gpx", "--dropped", "weg.dat"}, 2,
-       "poiconv: --dropped braucht eine Datei eines Formats mit Eigenschaften (GPX, KML, GeoJSON, OSM; .csv als "
-       "table): 'weg.dat'\nHilfe: poiconv --help\n"},
+       "poiconv: --dropped braucht eine Datei eines Formats mit Eigenschaften (GPX, KML, GeoJSON, GeoJSON-Textfolge, "
+       "OSM; .csv als table): 'weg.dat'\nHilfe: poiconv --help\n"},
   };
   for (const Case& c : cases) {
     const std::string gpx = ReadFile(dir / "b.gpx");
@@ -132,7 +132,7 @@ TEST_F(Lists, InputsComeInTheirOrderAndAreCountedEach) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "poiconv: 10 Datens\xC3\xA4tze gelesen (a.csv 4, b.gpx 2, a.csv 4), 0 gefiltert, 10 geschrieben\n");
   const std::string fourLines = ReadFile(dir / "a.csv");
-  EXPECT_EQ(ReadFile(dir / "out.csv"), fourLines + "Nord,,8.00000,50.00000,,,,\nAral S\xFC" "d,,8.00000,49.00000,,,,\n" +
+  EXPECT_EQ(ReadFile(dir / "out.csv"), fourLines + "Nord,,8.00000,50.00000,,,,\r\nAral S\xFC" "d,,8.00000,49.00000,,,,\r\n" +
                                            fourLines);
 
   // "doppelt" only where --dedupe asks for duplicates.
@@ -140,7 +140,7 @@ TEST_F(Lists, InputsComeInTheirOrderAndAreCountedEach) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "poiconv: 10 Datens\xC3\xA4tze gelesen (a.csv 4, b.gpx 2, a.csv 4), 0 gefiltert, 4 doppelt, 6 geschrieben\n");
-  EXPECT_EQ(ReadFile(dir / "out.csv"), fourLines + "Nord,,8.00000,50.00000,,,,\nAral S\xFC" "d,,8.00000,49.00000,,,,\n");
+  EXPECT_EQ(ReadFile(dir / "out.csv"), fourLines + "Nord,,8.00000,50.00000,,,,\r\nAral S\xFC" "d,,8.00000,49.00000,,,,\r\n");
 }
 
 TEST_F(Lists, AnErrorNamesItsInputRecordAndLineAndKeepsWhatCameBefore) {
@@ -148,13 +148,13 @@ TEST_F(Lists, AnErrorNamesItsInputRecordAndLineAndKeepsWhatCameBefore) {
   CliResult r = RunCliIn(dir, {"a.csv", "bad.csv", "-o", "out.csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "poiconv: bad.csv: Datensatz 2, Zeile 2: 'sieben' ist kein g\xC3\xBCltiger Gleitkommawert\n");
-  EXPECT_EQ(ReadFile(dir / "out.csv"), ReadFile(dir / "a.csv") + "Eins,,7.50000,50.50000,,,,\n");
+  EXPECT_EQ(ReadFile(dir / "out.csv"), ReadFile(dir / "a.csv") + "Eins,,7.50000,50.50000,,,,\r\n");
 
   // Sorted, the records read before the error are still written, in order.
   r = RunCliIn(dir, {"--sort", "lon", "bad.csv", "a.csv", "-o", "out.csv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "poiconv: bad.csv: Datensatz 2, Zeile 2: 'sieben' ist kein g\xC3\xBCltiger Gleitkommawert\n");
-  EXPECT_EQ(ReadFile(dir / "out.csv"), "Eins,,7.50000,50.50000,,,,\n");
+  EXPECT_EQ(ReadFile(dir / "out.csv"), "Eins,,7.50000,50.50000,,,,\r\n");
 }
 
 TEST_F(Lists, PlaceFilters) {
@@ -273,7 +273,7 @@ TEST_F(Lists, Sorting) {
 
 TEST_F(Lists, SortingSpillsToScratchFilesAndLeavesNoneBehind) {
   // 10^4 records in a table, names in a scrambled order.
-  std::string table = "name;lon;lat;nr\n";
+  std::string table = "name;lon;lat;lfd\n";
   for (int i = 0; i < 10000; ++i) {
     const int k = (i * 7919) % 10000;
     table += "Ort " + std::to_string(k % 997) + " " + std::to_string(k) + ";" + std::to_string(6 + k * 1e-4) + ";50;" +

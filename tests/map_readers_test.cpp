@@ -219,7 +219,8 @@ const Failure kFailures[] = {
      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[2,1]},\"properties\":{\"name\":\"A\"}},\n"
      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[4,3]}}\n"
      "{\"type\":\"Feature\"}]}",
-     "poiconv: Datensatz 3, Zeile 4: Fehlerhaftes JSON (parse error: after array element, I expect ',' or ']')\n",
+     "poiconv: Datensatz 3, Zeile 4: In der JSON-Liste fehlt ein ',' oder ']' (parse error: after array element, I "
+     "expect ',' or ']')\n",
      "A,,2.00000,1.00000,,,,\r\n,,4.00000,3.00000,,,,\r\n"},
 };
 

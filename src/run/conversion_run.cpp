@@ -68,6 +68,7 @@ void ConversionRun::Start() {
       Loop();
       if (state_.StopFlag || inputIndex_ + 1 == inputs_.size()) break;
       CloseInput();
+      recordsBefore_ = state_.RecordCount;
       ++inputIndex_;
       OpenInput(host_.Settings());
       if (reader_) reader_->Begin();
@@ -137,7 +138,14 @@ void ConversionRun::OpenOutputs(const RunSettings& settings) {
 }
 
 const FileFormat* ConversionRun::IdentifiedFormat(const RunSettings& settings) {
+  // The first input's name was read by the front end; each further one
+  // proposes its own format.
+  const std::string& path = inputs_[inputIndex_];
   const FileFormat* byName = settings.inputFormat;
+  if (inputIndex_ > 0) {
+    byName = path == "-" ? nullptr : FormatOfPath(path);
+    if (byName != nullptr && !byName->canRead()) byName = nullptr;
+  }
   const std::string_view head = input_.Peek(kIdentifyBytes);
   if (head.empty()) return byName;
   const FileFormat* byContent = FormatOfContent(head);
@@ -156,7 +164,6 @@ const FileFormat* ConversionRun::IdentifiedFormat(const RunSettings& settings) {
       byContent->identify(head) != Identified::Yes || byName->identify(head) != Identified::No) {
     return byName;
   }
-  const std::string& path = inputs_[inputIndex_];
   host_.Note(std::string(path == "-" ? "stdin" : path) + " enth\xC3\xA4lt " + std::string(byContent->title) +
              "; gelesen als " + std::string(byContent->title));
   return byContent;
@@ -324,3 +331,5 @@ void ConversionRun::ReleaseFiles() noexcept {
   output_.Abandon();
   droppedOutput_.Abandon();
 }
+
+}  // namespace poi

@@ -2,7 +2,8 @@
 
 namespace poi {
 
-ListStages::ListStages(const RunSettings& settings) : where_(settings.where) {
+ListStages::ListStages(const RunSettings& settings) {
+  for (const std::string& text : settings.where) where_.push_back(WhereCondition::Parse(text));
   if (settings.box) placeFilters_.push_back(MakeBoxFilter(*settings.box));
   if (settings.near) placeFilters_.push_back(MakeNearFilter(*settings.near));
   if (!settings.withinPath.empty()) placeFilters_.push_back(LoadWithinFilter(settings.withinPath));

@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "lists/list_values.h"
+#include "lists/where_filter.h"
+
 namespace poi {
 namespace {
 
@@ -71,7 +74,10 @@ constexpr RunOption kRunOptions[] = {
      }},
     {"--where", OptionKind::Text, kWhereExamples, "AUSDRUCK",
      "nur POIs, f\xC3\xBCr die AUSDRUCK gilt: k=w, k=w1|w2, k~regex, k, !k; mehrfach: alle",
-     [](RunSettings& s, const OptionValue& v) { s.where.push_back(WhereCondition::Parse(v.text)); }},
+     [](RunSettings& s, const OptionValue& v) {
+       WhereCondition::Parse(v.text);
+       s.where.emplace_back(v.text);
+     }},
     {"--dedupe", OptionKind::Text, kDedupeExamples, "ABSTAND[,alle]",
      "Doppelte weglassen: gleicher Name (oder alle) nicht weiter als ABSTAND Meter",
      [](RunSettings& s, const OptionValue& v) { s.dedupe = ParseDedupe(v.text); }},

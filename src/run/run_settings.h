@@ -12,7 +12,6 @@
 #include "lists/deduplicator.h"
 #include "lists/place_filter.h"
 #include "lists/sort_keys.h"
-#include "lists/where_filter.h"
 
 namespace poi {
 
@@ -46,8 +45,9 @@ struct RunSettings : FormatSettings {
   std::optional<NearSpec> near;
   // The file whose polygons the records must lie in.
   std::string withinPath;
-  // Every one must hold.
-  std::vector<WhereCondition> where;
+  // The expressions of --where, each checked when given; every one must
+  // hold.
+  std::vector<std::string> where;
   std::optional<DedupeSpec> dedupe;
   std::vector<SortKey> sortKeys;
   // What sorting keeps in memory before it spills to scratch files.
