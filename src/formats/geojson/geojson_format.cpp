@@ -38,7 +38,7 @@ std::string JsonErrorText(std::string_view english) {
       {"trailing garbage", "Nach dem Ende des JSON folgt noch Text"},
       {"invalid bytes in UTF8 string", "Ein Text im JSON ist kein g\xC3\xBCltiges UTF-8"},
       {"invalid char in json text", "Ein Zeichen im JSON ist hier nicht erlaubt"},
-      {"invalid string in json text", "Ein Text im JSON ist fehlerhaft"},
+      {"invalid string in json text", "Im JSON steht ein unbekanntes Wort; erlaubt sind true, false und null"},
       {"occurs before a character which it may not", "Ein \\ im JSON-Text steht vor einem Zeichen, das es nicht maskieren darf"},
       {"invalid character inside string", "Ein Text im JSON enth\xC3\xA4lt ein Steuerzeichen"},
       {"non-hex", "Nach \\u im JSON-Text folgen keine vier Hexadezimalziffern"},
