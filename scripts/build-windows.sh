@@ -200,6 +200,65 @@ build_expat() {
     "$prefix/include/expat_external.h"
 }
 
+# A .pc file for a library installed into the prefix, so that the build
+# finds it as it does on Linux, by pkg-config.
+write_pc() {
+  local name=$1 version=$2 cflags=$3 libs=$4
+  mkdir -p "$prefix/lib/pkgconfig"
+  printf 'prefix=%s\nName: %s\nDescription: %s, built for Windows\nVersion: %s\nCflags: %s\nLibs: %s\n' \
+    "$prefix" "$name" "$name" "$version" "$cflags" "$libs" >"$prefix/lib/pkgconfig/$name.pc"
+}
+
+# liblzma alone, from xz-utils. Its users look for it in a DLL unless
+# LZMA_API_STATIC is set.
+build_liblzma() {
+  local src
+  src=$(debian_source xz-utils)
+  cross_cmake -S "$src" -B "$cache/build/liblzma" -DBUILD_TESTING=OFF -DENABLE_NLS=OFF
+  cmake --build "$cache/build/liblzma" -j "$jobs" --target liblzma >/dev/null
+  cp "$cache/build/liblzma/liblzma.a" "$prefix/lib/"
+  cp -r "$src/src/liblzma/api/lzma" "$src/src/liblzma/api/lzma.h" "$prefix/include/"
+  write_pc liblzma 5 '-I${prefix}/include -DLZMA_API_STATIC' '-L${prefix}/lib -llzma'
+}
+
+# minizip from zlib's contrib folder, as Debian builds libminizip; we give
+# it our own I/O functions, so its Windows file functions are left out.
+build_minizip() {
+  local src cflags=(-I"$prefix/include")
+  src=$(debian_source zlib)
+  compile_into minizip "$src/contrib/minizip" ioapi unzip zip
+  mkdir -p "$prefix/include/minizip"
+  cp "$src"/contrib/minizip/{ioapi,unzip,zip,crypt}.h "$prefix/include/minizip/"
+  write_pc minizip 1 '-I${prefix}/include/minizip -I${prefix}/include' '-L${prefix}/lib -lminizip -lz'
+}
+
+# utf8proc is one source file. Its users look for it in a DLL unless
+# UTF8PROC_STATIC is set.
+build_utf8proc() {
+  local src cflags=(-DUTF8PROC_STATIC)
+  src=$(debian_source utf8proc)
+  compile_into utf8proc "$src" utf8proc
+  cp "$src/utf8proc.h" "$prefix/include/"
+  write_pc libutf8proc 2 '-I${prefix}/include -DUTF8PROC_STATIC' '-L${prefix}/lib -lutf8proc'
+}
+
+# PCRE2 for the regular expressions of --where: the 8-bit library with
+# Unicode, without its programs and without the JIT, whose matching the
+# step limits of --where are set for. Its users look for it in a DLL unless
+# PCRE2_STATIC is set: the installed header sets it.
+build_pcre2() {
+  local src
+  src=$(debian_source pcre2)
+  cross_cmake -S "$src" -B "$cache/build/pcre2" -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
+    -DPCRE2_BUILD_PCRE2_32=OFF -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_SUPPORT_JIT=OFF -DPCRE2_BUILD_PCRE2GREP=OFF \
+    -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SHOW_REPORT=OFF -DBUILD_STATIC_LIBS=ON
+  cmake --build "$cache/build/pcre2" -j "$jobs" >/dev/null
+  cmake --install "$cache/build/pcre2" >/dev/null
+  local header=$prefix/include/pcre2.h
+  { printf '#ifndef PCRE2_STATIC\n#define PCRE2_STATIC\n#endif\n'; cat "$header"; } >"$header.new"
+  mv "$header.new" "$header"
+}
+
 # protozero and libosmium are headers only, the same on every platform:
 # those of Debian's -dev packages are used as they are.
 build_osmium_headers() {
@@ -215,7 +274,7 @@ build_googletest() {
   cmake --install "$cache/build/googletest" >/dev/null
 }
 
-libraries=(libxml2 yajl zlib bzip2 expat osmium_headers googletest)
+libraries=(libxml2 yajl zlib bzip2 liblzma minizip utf8proc expat pcre2 osmium_headers googletest)
 
 for lib in "${libraries[@]}"; do
   stamp="$cache/stamps/$lib-$(declare -f "build_$lib" | sha1sum | cut -c1-12)"

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev
-  libxml2-dev libyajl-dev libutf8proc-dev
+  libxml2-dev libyajl-dev libutf8proc-dev libpcre2-dev
   libosmium2-dev libprotozero-dev zlib1g-dev libbz2-dev liblzma-dev libminizip-dev libexpat1-dev osmium-tool
   libxml2-utils gdal-bin gpsbabel
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev

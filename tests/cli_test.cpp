@@ -109,7 +109,7 @@ TEST_F(Cli, UsageErrorsNameTheProblem) {
   } cases[] = {
       {{}, "poiconv: erwartet werden genau EINGABE und AUSGABE"},
       {{"pois.csv"}, "poiconv: erwartet werden genau EINGABE und AUSGABE"},
-      {{"a.csv", "b.dat", "c.dat"}, "poiconv: erwartet werden genau EINGABE und AUSGABE"},
+      {{"a.csv", "b.dat", "c.dat"}, "poiconv: mehrere EINGABEn brauchen -o AUSGABE"},
       {{"--show"}, "poiconv: --show erwartet genau eine EINGABE"},
       {{"--bogus", "a.csv", "b.dat"}, "poiconv: unbekannte Option: --bogus"},
       {{"--from", "xls", "a.csv", "b.dat"},

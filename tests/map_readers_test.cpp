@@ -219,8 +219,19 @@ const Failure kFailures[] = {
      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[2,1]},\"properties\":{\"name\":\"A\"}},\n"
      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[4,3]}}\n"
      "{\"type\":\"Feature\"}]}",
-     "poiconv: Datensatz 3, Zeile 4: Fehlerhaftes JSON (parse error: after array element, I expect ',' or ']')\n",
+     "poiconv: Datensatz 3, Zeile 4: In der JSON-Liste fehlt ein ',' oder ']' (parse error: after array element, I "
+     "expect ',' or ']')\n",
      "A,,2.00000,1.00000,,,,\r\n,,4.00000,3.00000,,,,\r\n"},
+    {"JSON without a comma between members", "a.geojson",
+     "{\"type\":\"FeatureCollection\",\"features\":[\n{\"type\":\"Feature\" \"geometry\":null}]}\n",
+     "poiconv: Datensatz 1, Zeile 2: Im JSON-Objekt fehlt ein ',' oder '}' (parse error: after key and value, inside "
+     "map, I expect ',' or '}')\n",
+     ""},
+    {"JSON with a misspelt true", "a.geojson",
+     "{\"type\":\"FeatureCollection\",\"features\":[\n{\"type\":\"Feature\",\n\"properties\":{\"a\":tru}}]}\n",
+     "poiconv: Datensatz 1, Zeile 3: Im JSON steht ein unbekanntes Wort; erlaubt sind true, false und null (lexical "
+     "error: invalid string in json text.)\n",
+     ""},
 };
 
 class BrokenFiles : public ::testing::TestWithParam<Failure> {};

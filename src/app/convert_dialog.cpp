@@ -30,6 +30,9 @@ const QString kInputFormatKey = QStringLiteral("Eingabeformat");
 const QString kOutputFormatKey = QStringLiteral("Ausgabeformat");
 const QString kFolderKey = QStringLiteral("Ordner");
 
+// The warnings' column that names the input.
+constexpr int kInputColumn = 0;
+
 // The progress bar counts in thousandths of the inputs' bytes.
 constexpr int kProgressRange = 1000;
 constexpr int kProgressIntervalMs = 100;
@@ -213,7 +216,11 @@ void ConvertDialog::CreateResults() {
   statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   resultTabs = Named(new QTabWidget(this), "resultTabs");
   warningTable = Table(resultTabs, "warningTable",
-                       {QStringLiteral("Datensatz"), QStringLiteral("Zeile"), QStringLiteral("Meldung")});
+                       {QStringLiteral("Eingabe"), QStringLiteral("Datensatz"), QStringLiteral("Zeile"),
+                        QStringLiteral("Meldung")});
+  // The input is named only where a run has several: the record's number
+  // counts within it.
+  warningTable->setColumnHidden(kInputColumn, true);
   previewTable = Table(resultTabs, "previewTable", {});
   resultTabs->addTab(warningTable, QStringLiteral("Meldungen"));
   resultTabs->addTab(previewTable, QStringLiteral("Vorschau"));
@@ -350,6 +357,7 @@ void ConvertDialog::Begin(RunMode mode) {
     jobBytes_ += QFileInfo(input).size();
   }
   warningTable->setRowCount(0);
+  warningTable->setColumnHidden(kInputColumn, mode == RunMode::Browse || Inputs().size() < 2);
   summaryLabel->clear();
   // Where the sizes say nothing (a pipe), the bar shows that the run is busy.
   progressBar->setRange(0, jobBytes_ > 0 ? kProgressRange : 0);
@@ -419,9 +427,10 @@ void ConvertDialog::AddWarning(const WarningReport& report) {
   const int row = warningTable->rowCount();
   warningTable->insertRow(row);
   const auto cell = [&](int column, const QString& text) { warningTable->setItem(row, column, new QTableWidgetItem(text)); };
-  cell(0, report.record > 0 ? QString::number(report.record) : QString());
-  cell(1, report.line > 0 ? QString::number(report.line) : QString());
-  cell(2, (report.hint ? QStringLiteral("Hinweis: ") : QStringLiteral("Warnung: ")) + Utf8(report.text));
+  cell(kInputColumn, Utf8(report.input));
+  cell(1, report.record > 0 ? QString::number(report.record) : QString());
+  cell(2, report.line > 0 ? QString::number(report.line) : QString());
+  cell(3, (report.hint ? QStringLiteral("Hinweis: ") : QStringLiteral("Warnung: ")) + Utf8(report.text));
   resultTabs->setCurrentWidget(warningTable);
 }
 

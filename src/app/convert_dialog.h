@@ -84,7 +84,7 @@ class ConvertDialog : public QDialog {
   QProgressBar* progressBar;       // by bytes read of the inputs
   QLabel* statusLabel;             // how far the run is, how it ended, its error
   QTabWidget* resultTabs;
-  QTableWidget* warningTable;      // "Meldungen": record, line, text
+  QTableWidget* warningTable;      // "Meldungen": input (of several), record, line, text
   QTableWidget* previewTable;      // "Vorschau": fields and properties
   QLabel* summaryLabel;            // the summary line, as poiconv prints it
 

@@ -25,8 +25,10 @@ void ConvertJob::Run() noexcept {
   const RunState& state = run.state();
   recordsRead_.store(state.RecordCount, std::memory_order_relaxed);
   bytesRead_.store(run.bytesRead(), std::memory_order_relaxed);
-  recordsWritten_ = settings_.mode == RunMode::Convert ? std::int64_t{state.RecordCount} - state.DeletedCount : 0;
-  summary_ = SummaryText(run, interrupted);
+  recordsWritten_ = settings_.mode == RunMode::Convert
+                        ? std::int64_t{state.RecordCount} - state.DeletedCount - run.duplicates()
+                        : 0;
+  summary_ = SummaryText(run, settings_.dedupe.has_value(), interrupted);
   run_ = nullptr;
 }
 

@@ -33,15 +33,40 @@ RunSettings SettingsFrom(const CliOptions& o) {
   RunSettings s = o.settings;
   s.dashIsStdio = true;
   s.mode = o.show ? RunMode::Browse : RunMode::Convert;
+  // Without -o the last path is the output.
+  const std::size_t inputCount = o.output || o.show ? o.paths.size() : o.paths.size() - 1;
   s.inputPath = o.paths[0];
-  // The input's name proposes its format, and its content has the last
-  // word, unless --from says it.
+  s.moreInputs.assign(o.paths.begin() + 1, o.paths.begin() + static_cast<std::ptrdiff_t>(inputCount));
+  // Each input's name proposes its format, and its content has the last
+  // word, unless --from says it for all of them.
   ChooseInputFormat(s, o.from);
   if (!o.show) {
-    s.outputPath = o.paths[1];
+    s.outputPath = o.output ? *o.output : o.paths.back();
     s.outputFormat = OutputFormat(o.to, s.outputPath);
   }
   return s;
+}
+
+// Checks the number of paths against the call's form. Throws UsageError.
+void CheckPaths(const CliOptions& o) {
+  if (o.show) {
+    if (o.paths.size() != 1 || o.output) throw UsageError{"--show erwartet genau eine EINGABE"};
+    return;
+  }
+  if (o.output) {
+    if (o.paths.empty()) throw UsageError{"-o AUSGABE braucht mindestens eine EINGABE"};
+  } else if (o.paths.size() > 2) {
+    // poiconv *.gpx must never overwrite the last file that matched.
+    throw UsageError{"mehrere EINGABEn brauchen -o AUSGABE"};
+  } else if (o.paths.size() != 2) {
+    throw UsageError{"erwartet werden genau EINGABE und AUSGABE"};
+  }
+  std::size_t stdinCount = 0;
+  for (std::size_t i = 0; i < o.paths.size(); ++i) {
+    const bool isInput = o.output || i + 1 < o.paths.size();
+    if (isInput && o.paths[i] == "-") ++stdinCount;
+  }
+  if (stdinCount > 1) throw UsageError{"'-' (stdin) kann nur eine EINGABE sein"};
 }
 
 bool IsFolder(const std::string& path) {
@@ -53,8 +78,8 @@ void PrintFailure(std::ostream& err, const ConversionRun& run, const std::except
   err << kProgram << ": " << FailureText(run, e, settings) << '\n';
 }
 
-void PrintSummary(std::ostream& err, const ConversionRun& run, bool interrupted = false) {
-  err << kProgram << ": " << SummaryText(run, interrupted) << '\n';
+void PrintSummary(std::ostream& err, const ConversionRun& run, bool dedupe, bool interrupted = false) {
+  err << kProgram << ": " << SummaryText(run, dedupe, interrupted) << '\n';
 }
 
 }  // namespace
@@ -72,11 +97,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       out << kVersion;
       return kExitOk;
     }
-    const std::size_t wanted = options.show ? 1 : 2;
-    if (options.paths.size() != wanted) {
-      throw UsageError{options.show ? "--show erwartet genau eine EINGABE"
-                                    : "erwartet werden genau EINGABE und AUSGABE"};
-    }
+    CheckPaths(options);
     settings = SettingsFrom(options);
   } catch (const UsageError& e) {
     err << kProgram << ": " << e.message << "\n" << "Hilfe: poiconv --help\n";
@@ -84,9 +105,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
 
   // A folder is no file to read: say so, rather than what the system says.
-  if (settings.inputPath != "-" && IsFolder(settings.inputPath)) {
-    err << kProgram << ": " << settings.inputPath << " ist ein Ordner\n";
-    return kExitFailed;
+  for (std::size_t i = 0; i <= settings.moreInputs.size(); ++i) {
+    const std::string& input = i == 0 ? settings.inputPath : settings.moreInputs[i - 1];
+    if (input != "-" && IsFolder(input)) {
+      err << kProgram << ": " << input << " ist ein Ordner\n";
+      return kExitFailed;
+    }
   }
 
   const bool progress = options.progress || errIsTerminal;
@@ -102,7 +126,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // the run got.
     host.FinishProgress();
     out.flush();
-    PrintSummary(err, run, true);
+    PrintSummary(err, run, settings.dedupe.has_value(), true);
     return kExitInterrupted;
   } catch (const std::exception& e) {
     host.FinishProgress();
@@ -113,7 +137,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   out.flush();
   host.FinishProgress();
   if (!host.ended()) return kExitFailed;  // refused: input and output are one file
-  if (progress && !options.show) PrintSummary(err, run);
+  if (progress && !options.show) PrintSummary(err, run, settings.dedupe.has_value());
   return kExitOk;
 }
 

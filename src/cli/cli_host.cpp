@@ -88,6 +88,7 @@ void CliHost::FirstWarning(Warning kind, std::string_view text) {
   FinishProgress();
   const WarningReport report = ReportOfWarning(run_, kind, text, settings_.inputPath);
   err_ << "poiconv: " << (report.hint ? "Hinweis: " : "Warnung: ");
+  if (!report.input.empty()) err_ << report.input << ": ";
   if (report.record > 0) err_ << "Datensatz " << report.record << (report.line > 0 ? ", " : ": ");
   if (report.line > 0) err_ << "Zeile " << report.line << ": ";
   err_ << report.text << '\n';

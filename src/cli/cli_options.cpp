@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view kUsage =
     "Aufruf:\n"
     "  poiconv [OPTIONEN] EINGABE AUSGABE     konvertieren\n"
+    "  poiconv [OPTIONEN] EINGABE... -o AUSGABE\n"
+    "                                         mehrere Eingaben zu einer Liste konvertieren\n"
     "  poiconv --show [OPTIONEN] EINGABE      jeden Datensatz anzeigen (Ansehen/Bl\xC3\xA4ttern)\n"
     "\n"
     "Optionen:\n";
@@ -41,6 +43,8 @@ using FrontOption = OptionSpec<CliOptions>;
 // The command line's own options: which files, and what to print. Those
 // before kRunOptionsGoHere come before the run's options in the help.
 constexpr FrontOption kFrontOptions[] = {
+    {"--output", OptionKind::Text, {}, "AUSGABE", "die Ausgabe; alle Pfade davor sind Eingaben",
+     [](CliOptions& o, const OptionValue& v) { o.output = std::string(v.text); }},
     {"--from", OptionKind::Text, {}, "FORMAT", "Typ der Eingabe; sonst nach dem Namen von EINGABE",
      [](CliOptions& o, const OptionValue& v) { o.from = ChooseFormat("--from", v.text, false); }},
     {"--to", OptionKind::Text, {}, "FORMAT", "Typ der Ausgabe; sonst nach dem Namen von AUSGABE",
@@ -53,8 +57,9 @@ constexpr FrontOption kFrontOptions[] = {
     {"--version", OptionKind::Switch, {}, {}, "Version",
      [](CliOptions& o, const OptionValue&) { o.version = true; }},
 };
-constexpr std::size_t kRunOptionsGoHere = 2;
+constexpr std::size_t kRunOptionsGoHere = 3;
 constexpr std::string_view kHelpShortName = "-h";
+constexpr std::string_view kOutputShortName = "-o";
 
 // An option wherever it is declared: the front end's, the run's, or a
 // format's, which set the run's settings.
@@ -90,6 +95,7 @@ struct AnyOption {
 
 std::optional<AnyOption> OptionNamed(std::string_view name) {
   if (name == kHelpShortName) name = "--help";
+  if (name == kOutputShortName) name = "--output";
   for (const FrontOption& o : kFrontOptions) {
     if (o.name == name) return AnyOption{&o};
   }
@@ -118,6 +124,7 @@ template <typename Settings>
 void AppendOptionHelp(std::string& help, const OptionSpec<Settings>& o) {
   std::string left;
   if (o.name == "--help") left.append(kHelpShortName).append(", ");
+  if (o.name == "--output") left.append(kOutputShortName).append(", ");
   left += o.name;
   if (o.kind != OptionKind::Switch) left.append(" ").append(ValueShape(o));
   AppendHelpLine(help, left, o.help);

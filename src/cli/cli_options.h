@@ -3,6 +3,7 @@
 // format (its entry in the format table). The parser, the help and the
 // completion read them all from there.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ struct CliOptions {
   // Set by --from and --to; otherwise the paths decide.
   const FileFormat* from = nullptr;
   const FileFormat* to = nullptr;
+  // Set by -o: then every path is an input.
+  std::optional<std::string> output;
   // Every choice of the run that an option sets; paths, mode and file types
   // are filled in afterwards.
   RunSettings settings;

@@ -7,6 +7,8 @@
 // leaves them behind; on Windows the system deletes the file when it is
 // closed.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 namespace poi {
@@ -21,6 +23,13 @@ class ScratchFile {
 
   // Open for reading and writing while the object lives.
   int fd() const { return fd_; }
+
+  // All n bytes at the offset, without moving the file position, so that
+  // several readers and one writer can share the file. Throws IoError.
+  void WriteAt(std::uint64_t offset, const char* data, std::size_t n);
+  // Up to n bytes from the offset; fewer only at the end of the file.
+  // Throws IoError.
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t n);
 
  private:
   std::filesystem::path folder_;

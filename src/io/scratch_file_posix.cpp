@@ -28,6 +28,29 @@ ScratchFile::ScratchFile() {
   if (::unlink(file.c_str()) == 0 && std::filesystem::remove(folder_, ec)) folder_.clear();
 }
 
+void ScratchFile::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t put = ::pwrite(fd_, data, n, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) ThrowIoError(put < 0 ? errno : ENOSPC);
+    data += put;
+    n -= static_cast<std::size_t>(put);
+    offset += static_cast<std::uint64_t>(put);
+  }
+}
+
+std::size_t ScratchFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ThrowIoError(errno);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 ScratchFile::~ScratchFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!folder_.empty()) {

@@ -10,6 +10,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "io/io_error.h"
@@ -43,6 +45,32 @@ ScratchFile::ScratchFile() {
     ::CloseHandle(h);
     ThrowIoError(ERROR_TOO_MANY_OPEN_FILES, Utf8(name));
   }
+}
+
+// The CRT's calls take at most this much at once.
+constexpr std::size_t kMostAtOnce = 1u << 30;
+
+void ScratchFile::WriteAt(std::uint64_t offset, const char* data, std::size_t n) {
+  if (::_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0) ThrowIoError(static_cast<int>(_doserrno));
+  while (n > 0) {
+    const int put = ::_write(fd_, data, static_cast<unsigned>(n < kMostAtOnce ? n : kMostAtOnce));
+    if (put <= 0) ThrowIoError(put < 0 ? static_cast<int>(_doserrno) : ERROR_DISK_FULL);
+    data += put;
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+std::size_t ScratchFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t n) {
+  if (::_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0) ThrowIoError(static_cast<int>(_doserrno));
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t want = n - done < kMostAtOnce ? n - done : kMostAtOnce;
+    const int got = ::_read(fd_, buffer + done, static_cast<unsigned>(want));
+    if (got < 0) ThrowIoError(static_cast<int>(_doserrno));
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
 }
 
 ScratchFile::~ScratchFile() {

@@ -1,6 +1,7 @@
 #include "run/conversion_run.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "formats/parse/exact_number.h"
@@ -23,17 +24,32 @@ constexpr int kProgressFull = 100;
 void ConversionRun::Start() {
   UseExtendedPrecision();
   const RunSettings& settings = host_.Settings();
-  if (settings.mode == RunMode::Convert &&
-      SameFile(settings.inputPath, settings.outputPath, settings.dashIsStdio)) {
-    host_.ShowMessage(kSameFileMessage);
-    return;
+  inputs_.assign(1, settings.inputPath);
+  inputs_.insert(inputs_.end(), settings.moreInputs.begin(), settings.moreInputs.end());
+  if (settings.mode == RunMode::Convert) {
+    // No output may overwrite an input, and the dropped records go to a
+    // file of their own.
+    for (const std::string& input : inputs_) {
+      if (SameFile(input, settings.outputPath, settings.dashIsStdio) ||
+          (!settings.droppedPath.empty() && SameFile(input, settings.droppedPath, settings.dashIsStdio))) {
+        host_.ShowMessage(kSameFileMessage);
+        return;
+      }
+    }
+    if (!settings.droppedPath.empty() && SameFile(settings.outputPath, settings.droppedPath, settings.dashIsStdio)) {
+      host_.ShowMessage(kSameFileMessage);
+      return;
+    }
   }
 
   mode_ = settings.mode;
-  inputFormat_ = settings.inputFormat;
   outputFormat_ = settings.outputFormat;
   failedRecord_ = 0;
   failedLine_ = 0;
+  inputIndex_ = 0;
+  recordsPerInput_.assign(inputs_.size(), 0);
+  recordsBefore_ = 0;
+  duplicates_ = 0;
   notes_.Reset();
   notes_.SetStrict(settings.strictWarnings);
   state_.NextFlag = false;
@@ -43,10 +59,21 @@ void ConversionRun::Start() {
   progress_ = 0;
   host_.ShowProgress(progress_);
   try {
-    OpenFiles(settings);
     state_.RecordCount = 0;
     state_.DeletedCount = 0;
-    Loop();
+    OpenInput(settings);
+    if (mode_ == RunMode::Convert) OpenOutputs(settings);
+    if (reader_) reader_->Begin();
+    for (;;) {
+      Loop();
+      if (state_.StopFlag || inputIndex_ + 1 == inputs_.size()) break;
+      CloseInput();
+      recordsBefore_ = state_.RecordCount;
+      ++inputIndex_;
+      OpenInput(host_.Settings());
+      if (reader_) reader_->Begin();
+    }
+    if (lists_ && lists_->sorting()) WriteSorted(host_.Settings());
     notes_.ReportDroppedProperties();
     CloseFiles();
   } catch (...) {
@@ -69,13 +96,14 @@ void ConversionRun::Start() {
   host_.RunEnded();
 }
 
-void ConversionRun::OpenFiles(const RunSettings& settings) {
-  if (settings.dashIsStdio && settings.inputPath == "-") {
+void ConversionRun::OpenInput(const RunSettings& settings) {
+  const std::string& path = inputs_[inputIndex_];
+  if (settings.dashIsStdio && path == "-") {
     input_.OpenStdin();
   } else {
-    input_.Open(settings.inputPath);
+    input_.Open(path);
   }
-  if (settings.identifyInput) inputFormat_ = IdentifiedFormat(settings);
+  inputFormat_ = settings.identifyInput ? IdentifiedFormat(settings) : settings.inputFormat;
   // An empty file is no error of any format: it holds no POI.
   inputEmpty_ = input_.AtEnd();
   if (inputEmpty_) {
@@ -83,22 +111,41 @@ void ConversionRun::OpenFiles(const RunSettings& settings) {
   } else {
     reader_ = inputFormat_->makeReader(input_, settings, notes_);
   }
-  if (mode_ == RunMode::Convert) {
-    if (settings.dashIsStdio && settings.outputPath == "-") {
-      output_.UseStdout();
-    } else {
-      output_.Create(settings.outputPath);
-    }
-    writer_ = outputFormat_->makeWriter(output_, settings, notes_);
+}
+
+void ConversionRun::CloseInput() {
+  if (reader_) reader_->End();
+  reader_.reset();
+  input_.Close();
+}
+
+void ConversionRun::OpenOutputs(const RunSettings& settings) {
+  if (settings.dashIsStdio && settings.outputPath == "-") {
+    output_.UseStdout();
+  } else {
+    output_.Create(settings.outputPath);
   }
-  // The output's beginning first: when the input fails at its start, the
-  // output is still a whole, empty document.
-  if (writer_) writer_->Begin(settings);
-  if (reader_) reader_->Begin();
+  writer_ = outputFormat_->makeWriter(output_, settings, notes_);
+  if (!settings.droppedPath.empty()) {
+    droppedOutput_.Create(settings.droppedPath);
+    droppedWriter_ = settings.droppedFormat->makeWriter(droppedOutput_, settings, notes_);
+  }
+  lists_ = std::make_unique<ListStages>(settings);
+  // The output's beginning before the input's: when the input fails at its
+  // start, the output is still a whole, empty document.
+  writer_->Begin(settings);
+  if (droppedWriter_) droppedWriter_->Begin(settings);
 }
 
 const FileFormat* ConversionRun::IdentifiedFormat(const RunSettings& settings) {
+  // The first input's name was read by the front end; each further one
+  // proposes its own format.
+  const std::string& path = inputs_[inputIndex_];
   const FileFormat* byName = settings.inputFormat;
+  if (inputIndex_ > 0) {
+    byName = path == "-" ? nullptr : FormatOfPath(path);
+    if (byName != nullptr && !byName->canRead()) byName = nullptr;
+  }
   const std::string_view head = input_.Peek(kIdentifyBytes);
   if (head.empty()) return byName;
   const FileFormat* byContent = FormatOfContent(head);
@@ -117,7 +164,6 @@ const FileFormat* ConversionRun::IdentifiedFormat(const RunSettings& settings) {
       byContent->identify(head) != Identified::Yes || byName->identify(head) != Identified::No) {
     return byName;
   }
-  const std::string& path = settings.inputPath;
   host_.Note(std::string(path == "-" ? "stdin" : path) + " enth\xC3\xA4lt " + std::string(byContent->title) +
              "; gelesen als " + std::string(byContent->title));
   return byContent;
@@ -151,6 +197,16 @@ bool ConversionRun::Step() {
   // Messages may have changed the settings: read them again.
   settings = &host_.Settings();
   if (settings->inputCoordForm == CoordForm::LongLat) CheckDegrees();
+  // The lists' stages test the position in degrees, as read.
+  double lon = record_.x();
+  double lat = record_.y();
+  if (lists_ && lists_->needsDegrees() && settings->inputCoordForm == CoordForm::Mercator) {
+    degrees_.SetCoord(Coord::X, lon);
+    degrees_.SetCoord(Coord::Y, lat);
+    MercatorToLongLat(degrees_);
+    lon = degrees_.x();
+    lat = degrees_.y();
+  }
   if (settings->inputCoordForm == CoordForm::LongLat && settings->outputCoordForm == CoordForm::Mercator) {
     LongLatToMercator(record_);
   } else if (settings->inputCoordForm == CoordForm::Mercator &&
@@ -160,13 +216,9 @@ bool ConversionRun::Step() {
 
   if (mode_ == RunMode::Convert) {
     if (PassesRegionFilter(record_.x(), record_.y(), settings->regionFilter)) {
-      // Counted first: under --strict the record is not written at all.
-      if (!outputFormat_->holdsProperties) {
-        notes_.DropProperties(record_, outputFormat_->typeKey.empty() ? outputFormat_->key : outputFormat_->typeKey);
-      }
-      writer_->Write(record_, *settings);
+      Pass(*settings, lon, lat);
     } else {
-      IncrementChecked(state_.DeletedCount);
+      Drop(*settings, kRegionReason);
     }
   } else {
     // The browse wait. Messages are processed before the first test, so a
@@ -177,8 +229,45 @@ bool ConversionRun::Step() {
   }
 
   IncrementChecked(state_.RecordCount);
+  ++recordsPerInput_[inputIndex_];
   host_.ShowCounters(state_);
   return true;
+}
+
+void ConversionRun::Pass(const RunSettings& settings, double lon, double lat) {
+  if (std::optional<std::string> reason = lists_->FilterReason(record_, lon, lat)) {
+    Drop(settings, *reason);
+    return;
+  }
+  if (lists_->IsDuplicate(record_, lon, lat)) {
+    ++duplicates_;
+    if (droppedWriter_) {
+      record_.AddProperty(kReasonKey, kDedupeReason);
+      droppedWriter_->Write(record_, settings);
+    }
+    return;
+  }
+  // Counted first: under --strict the record is not written at all.
+  if (!outputFormat_->holdsProperties) {
+    notes_.DropProperties(record_, outputFormat_->typeKey.empty() ? outputFormat_->key : outputFormat_->typeKey);
+  }
+  if (lists_->sorting()) {
+    lists_->sorter().Add(record_, lon, lat);
+  } else {
+    writer_->Write(record_, settings);
+  }
+}
+
+void ConversionRun::Drop(const RunSettings& settings, std::string_view reason) {
+  IncrementChecked(state_.DeletedCount);
+  if (!droppedWriter_) return;
+  record_.AddProperty(kReasonKey, reason);
+  droppedWriter_->Write(record_, settings);
+}
+
+void ConversionRun::WriteSorted(const RunSettings& settings) {
+  RecordSorter& sorter = lists_->sorter();
+  while (sorter.Next(record_)) writer_->Write(record_, settings);
 }
 
 void ConversionRun::CheckDegrees() {
@@ -203,26 +292,44 @@ void ConversionRun::CheckDegrees() {
 }
 
 void ConversionRun::CloseFiles() {
-  if (reader_) reader_->End();
+  CloseInput();
   if (writer_) writer_->End(host_.Settings());
-  reader_.reset();
+  if (droppedWriter_) droppedWriter_->End(host_.Settings());
   writer_.reset();
-  input_.Close();
-  if (mode_ == RunMode::Convert) output_.Close();
+  droppedWriter_.reset();
+  lists_.reset();
+  if (mode_ == RunMode::Convert) {
+    output_.Close();
+    droppedOutput_.Close();
+  }
 }
 
 void ConversionRun::ReleaseFiles() noexcept {
-  // The records written before the failure still form a whole document.
+  // The records written before the failure still form a whole document,
+  // and those read before it are sorted into it.
   if (writer_) {
+    try {
+      if (lists_ && lists_->sorting()) WriteSorted(host_.Settings());
+    } catch (...) {
+    }
     try {
       writer_->End(host_.Settings());
     } catch (...) {
     }
   }
+  if (droppedWriter_) {
+    try {
+      droppedWriter_->End(host_.Settings());
+    } catch (...) {
+    }
+  }
   reader_.reset();
   writer_.reset();
+  droppedWriter_.reset();
+  lists_.reset();
   input_.Close();
   output_.Abandon();
+  droppedOutput_.Abandon();
 }
 
 }  // namespace poi

@@ -11,10 +11,22 @@ std::string WarningText(Warning kind, std::string_view text, const std::string& 
   return input + " sieht nach UTF-8 aus; --encoding utf-8?";
 }
 
+std::string ShownInput(const std::string& path) { return path == "-" ? std::string("stdin") : path; }
+
+namespace {
+
+// The input the run reads now, or `inputPath` where it has not begun.
+const std::string& InputOf(const ConversionRun* run, const std::string& inputPath) {
+  return run != nullptr && !run->inputs().empty() ? run->currentInput() : inputPath;
+}
+
+}  // namespace
+
 WarningReport ReportOfWarning(const ConversionRun* run, Warning kind, std::string_view text,
                               const std::string& inputPath) {
   WarningReport report;
-  report.text = WarningText(kind, text, inputPath);
+  const std::string& input = InputOf(run, inputPath);
+  report.text = WarningText(kind, text, input);
   if (kind == Warning::LooksLikeUtf8) {
     report.hint = true;
     return report;
@@ -24,13 +36,21 @@ WarningReport ReportOfWarning(const ConversionRun* run, Warning kind, std::strin
   if (run != nullptr && !ofTheRun) {
     report.record = run->currentRecord();
     report.line = run->currentLine();
+    // With several inputs the record's number is its input's.
+    if (report.record > 0 && run->inputs().size() > 1) report.input = ShownInput(input);
   }
   return report;
 }
 
 std::string FailureText(const ConversionRun& run, const std::exception& error, const RunSettings& settings) {
   std::string text;
-  if (auto io = dynamic_cast<const IoError*>(&error); io && !io->path().empty()) text.append(io->path()).append(": ");
+  const std::string& input = InputOf(&run, settings.inputPath);
+  if (auto io = dynamic_cast<const IoError*>(&error); io && !io->path().empty()) {
+    text.append(io->path()).append(": ");
+  } else if (run.inputs().size() > 1 && run.failedRecord() > 0) {
+    // With several inputs the record's number is its input's.
+    text.append(ShownInput(input)).append(": ");
+  }
   if (run.failedRecord() > 0) {
     text.append("Datensatz ").append(std::to_string(run.failedRecord()));
     // A character's own line, where a record spans lines.
@@ -41,15 +61,26 @@ std::string FailureText(const ConversionRun& run, const std::exception& error, c
     text.append(": ");
   }
   if (auto warning = dynamic_cast<const WarningError*>(&error)) {
-    return text.append(WarningText(warning->kind(), error.what(), settings.inputPath));
+    return text.append(WarningText(warning->kind(), error.what(), input));
   }
   return text.append(error.what());
 }
 
-std::string SummaryText(const ConversionRun& run, bool interrupted) {
+std::string SummaryText(const ConversionRun& run, bool dedupe, bool interrupted) {
   const RunState& s = run.state();
-  std::string text = std::to_string(s.RecordCount) + " Datens\xC3\xA4tze gelesen, " + std::to_string(s.DeletedCount) +
-                     " gefiltert, " + std::to_string(std::int64_t{s.RecordCount} - s.DeletedCount) + " geschrieben";
+  std::string text = std::to_string(s.RecordCount) + " Datens\xC3\xA4tze gelesen";
+  if (run.inputs().size() > 1) {
+    text.append(" (");
+    for (std::size_t i = 0; i < run.inputs().size(); ++i) {
+      if (i > 0) text.append(", ");
+      text.append(ShownInput(run.inputs()[i])).append(" ").append(std::to_string(run.recordsPerInput()[i]));
+    }
+    text.append(")");
+  }
+  text.append(", ").append(std::to_string(s.DeletedCount)).append(" gefiltert");
+  if (dedupe) text.append(", ").append(std::to_string(run.duplicates())).append(" doppelt");
+  const std::int64_t written = std::int64_t{s.RecordCount} - s.DeletedCount - run.duplicates();
+  text.append(", ").append(std::to_string(written)).append(" geschrieben");
   const RunNotes& notes = run.notes();
   if (notes.skipped() > 0) text.append(", ").append(std::to_string(notes.skipped())).append(" \xC3\xBC" "bersprungen");
   if (notes.replaced() > 0) text.append(", ").append(std::to_string(notes.replaced())).append(" Zeichen ersetzt");

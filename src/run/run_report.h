@@ -19,11 +19,18 @@ namespace poi {
 // looks like UTF-8 the file's name with the hint.
 std::string WarningText(Warning kind, std::string_view text, const std::string& inputPath);
 
+// An input's path as it is shown: "stdin" for "-".
+std::string ShownInput(const std::string& path);
+
 // A warning as it is shown: its text and where the run stood.
 struct WarningReport {
   // A hint rather than a warning: nothing is lost (an input that looks like
   // UTF-8).
   bool hint = false;
+  // The input that the record belongs to, where the run has several and
+  // the warning is about a record (its number counts within its input);
+  // empty otherwise.
+  std::string input;
   // The record being handled, 0 for a warning about the whole run.
   std::int64_t record = 0;
   // The reader's line, 0 where the format has none or the warning is about
@@ -31,23 +38,29 @@ struct WarningReport {
   std::uint64_t line = 0;
   std::string text;
 };
-// `run` is the run that warns, asked where it stands; null for none.
+// `run` is the run that warns, asked where it stands and which input it
+// reads; null for none, and then `inputPath` is the input.
 WarningReport ReportOfWarning(const ConversionRun* run, Warning kind, std::string_view text,
                               const std::string& inputPath);
 
 // A failure as poiconv prints it after its name, UTF-8: the file where the
-// system named one, the record, the line and column where known, and the
-// message ("Datensatz 3, Zeile 3: 'x' ist kein gültiger Gleitkommawert").
+// system named one, else with several inputs the input of a failed record,
+// then the record, the line and column where known, and the message
+// ("b.gpx: Datensatz 2, Zeile 2: 'x' ist kein gültiger Gleitkommawert").
+// `settings` names the input where the run never began.
 std::string FailureText(const ConversionRun& run, const std::exception& error, const RunSettings& settings);
 
-// The summary line: records read, filtered and written, and what was
-// skipped, replaced, dropped and warned about; "abgebrochen" at the end of
-// a run that was asked to end early.
-std::string SummaryText(const ConversionRun& run, bool interrupted);
+// The summary line: records read (with several inputs each one's count),
+// filtered, duplicates where `dedupe` (--dedupe was given), written, and
+// what was skipped, replaced, dropped and warned about; "abgebrochen" at
+// the end of a run that was asked to end early.
+std::string SummaryText(const ConversionRun& run, bool dedupe, bool interrupted);
 
 // The input's format as every front end chooses it: `given` (poiconv's
-// --from) wins and is taken as it is; without it the input's name proposes
-// a format and its content decides (identifyInput).
+// --from) wins and is taken as it is for every input; without it the
+// first input's name proposes a format and its content decides
+// (identifyInput), and the run does the same for each further input by
+// its own name.
 void ChooseInputFormat(RunSettings& settings, const FileFormat* given);
 
 // The format that an output's name chooses, where that format can be

@@ -114,11 +114,13 @@ void RunDialog(ConvertDialog& dialog, QPushButton* button) {
 QStringList WarningLines(const ConvertDialog& dialog) {
   QStringList lines;
   for (int row = 0; row < dialog.warningTable->rowCount(); ++row) {
-    const QString record = dialog.warningTable->item(row, 0)->text();
-    const QString line = dialog.warningTable->item(row, 1)->text();
-    QString text = dialog.warningTable->item(row, 2)->text();
+    const QString input = dialog.warningTable->item(row, 0)->text();
+    const QString record = dialog.warningTable->item(row, 1)->text();
+    const QString line = dialog.warningTable->item(row, 2)->text();
+    QString text = dialog.warningTable->item(row, 3)->text();
     const qsizetype kindEnd = text.indexOf(QStringLiteral(": ")) + 2;
     QString place;
+    if (!input.isEmpty()) place += input + QStringLiteral(": ");
     if (!record.isEmpty()) place += QStringLiteral("Datensatz ") + record + (line.isEmpty() ? ": " : ", ");
     if (!line.isEmpty()) place += QStringLiteral("Zeile ") + line + QStringLiteral(": ");
     lines << QStringLiteral("poiconv: ") + text.left(kindEnd) + place + text.mid(kindEnd);

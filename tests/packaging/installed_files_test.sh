@@ -71,7 +71,8 @@ cases=(
   "poiconv --region ''|all germany"
   "poiconv --separator ''|/ \\;"
   "poiconv --reg|--region"
-  "poiconv --s|--separator --show --strict"
+  "poiconv --s|--separator --show --sort --strict"
+  "poiconv --dedupe ''|0.5km 25 25,alle"
 )
 for case in "${cases[@]}"; do
   words=${case%%|*} expected=${case#*|}

@@ -26,6 +26,39 @@
 namespace poi {
 namespace {
 
+// The parser's message as a German sentence that says what is wrong; its
+// own English text follows in parentheses, for a search or a bug report.
+std::string JsonErrorText(std::string_view english) {
+  struct Known {
+    std::string_view english;
+    std::string_view german;
+  };
+  static constexpr Known kKnown[] = {
+      {"premature EOF", "Das JSON endet vorzeitig"},
+      {"trailing garbage", "Nach dem Ende des JSON folgt noch Text"},
+      {"invalid bytes in UTF8 string", "Ein Text im JSON ist kein g\xC3\xBCltiges UTF-8"},
+      {"invalid char in json text", "Ein Zeichen im JSON ist hier nicht erlaubt"},
+      {"invalid string in json text", "Im JSON steht ein unbekanntes Wort; erlaubt sind true, false und null"},
+      {"occurs before a character which it may not", "Ein \\ im JSON-Text steht vor einem Zeichen, das es nicht maskieren darf"},
+      {"invalid character inside string", "Ein Text im JSON enth\xC3\xA4lt ein Steuerzeichen"},
+      {"non-hex", "Nach \\u im JSON-Text folgen keine vier Hexadezimalziffern"},
+      {"malformed number", "Eine Zahl im JSON ist fehlerhaft"},
+      {"integer overflow", "Eine ganze Zahl im JSON ist zu gro\xC3\x9F"},
+      {"numeric (floating point) overflow", "Eine Zahl im JSON ist zu gro\xC3\x9F"},
+      {"invalid object key", "Ein Schl\xC3\xBCssel im JSON ist kein Text in Anf\xC3\xBChrungszeichen"},
+      {"separated by a colon", "Im JSON fehlt ein ':' zwischen Schl\xC3\xBCssel und Wert"},
+      {"inside map, I expect", "Im JSON-Objekt fehlt ein ',' oder '}'"},
+      {"after array element, I expect", "In der JSON-Liste fehlt ein ',' oder ']'"},
+      {"unallowed token", "Im JSON steht hier ein Zeichen, das nicht erlaubt ist"},
+  };
+  for (const Known& k : kKnown) {
+    if (english.find(k.english) == std::string_view::npos) continue;
+    if (k.english == "premature EOF") return std::string(k.german);
+    return std::string(k.german) + " (" + std::string(english) + ")";
+  }
+  return "Fehlerhaftes JSON (" + std::string(english) + ")";
+}
+
 using namespace std::string_view_literals;
 
 // RFC 8142 puts this byte before every text of a sequence.
@@ -231,8 +264,7 @@ class GeoJsonReader final : public FedReader {
     unsigned char* text = yajl_get_error(handle_, 0, nullptr, 0);
     std::string_view english(reinterpret_cast<const char*>(text));
     while (!english.empty() && (english.back() == '\n' || english.back() == ' ')) english.remove_suffix(1);
-    std::string message = english.ends_with("premature EOF") ? std::string("Das JSON endet vorzeitig")
-                                                             : "Fehlerhaftes JSON (" + std::string(english) + ")";
+    std::string message = JsonErrorText(english);
     yajl_free_error(handle_, text);
     throw PoiError(message);
   }
