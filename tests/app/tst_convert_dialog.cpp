@@ -1,8 +1,9 @@
 // The dialog "Konvertieren (alle Formate)", driven through its widgets: the
 // options made from their declarations, the filters made from the format
 // table, conversions compared byte for byte with poiconv, the merge of
-// several inputs, a cancelled run, errors as poiconv prints them, the
-// preview, drops, and the values kept for the next time.
+// several inputs, duplicates, sorting, filters and dropped records as the
+// README's examples of lists use them, a cancelled run, errors as poiconv
+// prints them, the preview, drops, and the values kept for the next time.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,18 +64,111 @@ const QByteArray kPolishGpx =
     "<wpt lat=\"52.2297\" lon=\"21.0122\"><name>\xC5\x81\xC3\xB3" "d\xC5\xBA</name></wpt>\n"
     "</gpx>\n";
 
+// A spreadsheet of places, some of them twice: "CAFE ZENTRAL" 13 m from
+// "Café Zentral", "GROSSMARKT" 14 m from "Großmarkt", the "Kiosk" 14 m from
+// the café under a name of its own, the Bonn bakery 40 m from the station,
+// and a second "Bahnhof" 300 m from the café, in another town than the
+// first.
+const QByteArray kPlaces =
+    "Name;Ort;PLZ;L\xC3\xA4ngengrad;Breitengrad;typ\r\n"
+    "Caf\xC3\xA9 Zentral;K\xC3\xB6ln;50667;6,9600;50,9400;cafe\r\n"
+    "CAFE ZENTRAL;K\xC3\xB6ln;50667;6,9601;50,9401;cafe\r\n"
+    "Gro\xC3\x9Fmarkt;Essen;45127;7,0100;51,4500;shop\r\n"
+    "GROSSMARKT;Essen;45127;7,0102;51,4500;shop\r\n"
+    "Kiosk;K\xC3\xB6ln;50667;6,9602;50,9400;shop\r\n"
+    "Bahnhof;Bonn;53111;7,0980;50,7320;station\r\n"
+    "B\xC3\xA4" "ckerei;Bonn;53111;7,0985;50,7322;shop\r\n"
+    "Bahnhof;K\xC3\xB6ln;50667;6,9580;50,9430;station\r\n"
+    "\xC3\x84rztehaus;Aachen;52062;6,0800;50,7750;doctors\r\n";
+
+// The same café 6 m away under a name without its accent, and one more.
+const QByteArray kPlacesGpx =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<gpx version=\"1.1\" creator=\"Test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<wpt lat=\"50.94005\" lon=\"6.96005\"><name>Cafe Zentral</name></wpt>\n"
+    "<wpt lat=\"50.9385\" lon=\"6.9547\"><name>Museum</name></wpt>\n"
+    "</gpx>\n";
+
+// A CSV whose second record lies in metres, not degrees: a warning.
+const QByteArray kMetres = CsvLine(1) + "\r\n" + "P2,,771234.5,6600000.0,50667,K\xF6ln,,\r\n";
+
+// The files of the README's examples in "Listen pflegen", in small: an OSM
+// extract (as XML) with fuel stations and charging points of three brands,
+// one of them outside the region, a bakery and a bare node; the region's
+// polygon as the extract services publish it; the club's spreadsheet, with
+// the Aral station of Köln once more; a colleague's GPX with the Shell
+// station of Düsseldorf once more and a name beyond Windows-1252.
+const QByteArray kExtract =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<osm version=\"0.6\" generator=\"Test\">\n"
+    " <node id=\"1\" lat=\"50.9375\" lon=\"6.9603\"><tag k=\"amenity\" v=\"fuel\"/><tag k=\"brand\" v=\"Aral\"/>"
+    "<tag k=\"name\" v=\"Aral\"/><tag k=\"addr:city\" v=\"K\xC3\xB6ln\"/></node>\n"
+    " <node id=\"2\" lat=\"51.2277\" lon=\"6.7735\"><tag k=\"amenity\" v=\"fuel\"/><tag k=\"brand\" v=\"Shell\"/>"
+    "<tag k=\"name\" v=\"Shell Tankstelle\"/><tag k=\"addr:city\" v=\"D\xC3\xBCsseldorf\"/></node>\n"
+    " <node id=\"3\" lat=\"50.7374\" lon=\"7.0982\"><tag k=\"amenity\" v=\"fuel\"/><tag k=\"brand\" v=\"Esso\"/>"
+    "<tag k=\"name\" v=\"Esso\"/><tag k=\"addr:city\" v=\"Bonn\"/></node>\n"
+    " <node id=\"4\" lat=\"49.9929\" lon=\"8.2473\"><tag k=\"amenity\" v=\"fuel\"/><tag k=\"brand\" v=\"Aral\"/>"
+    "<tag k=\"name\" v=\"Aral\"/><tag k=\"addr:city\" v=\"Mainz\"/></node>\n"
+    " <node id=\"5\" lat=\"51.5136\" lon=\"7.4653\"><tag k=\"amenity\" v=\"charging_station\"/>"
+    "<tag k=\"brand\" v=\"Aral pulse\"/><tag k=\"name\" v=\"Aral pulse\"/><tag k=\"addr:city\" v=\"Dortmund\"/></node>\n"
+    " <node id=\"6\" lat=\"51.4556\" lon=\"7.0116\"><tag k=\"shop\" v=\"bakery\"/><tag k=\"brand\" v=\"Aral\"/>"
+    "<tag k=\"name\" v=\"B\xC3\xA4" "ckerei\"/></node>\n"
+    " <node id=\"7\" lat=\"51.4600\" lon=\"7.0200\"/>\n"
+    "</osm>\n";
+
+const QByteArray kRegionPoly =
+    "nordrhein-westfalen\n"
+    "1\n"
+    "   5.800000E+00   5.030000E+01\n"
+    "   9.500000E+00   5.030000E+01\n"
+    "   9.500000E+00   5.250000E+01\n"
+    "   5.800000E+00   5.250000E+01\n"
+    "   5.800000E+00   5.030000E+01\n"
+    "END\n"
+    "END\n";
+
+const QByteArray kClub =
+    "Name;Ort;L\xC3\xA4ngengrad;Breitengrad;Telefon\r\n"
+    "ARAL;K\xC3\xB6ln;6,9605;50,9376;0221 1\r\n"
+    "Vereinsheim;Aachen;6,0839;50,7753;0241 2\r\n"
+    "Caf\xC3\xA9 M\xC3\xBCller;Essen;7,0116;51,4556;0201 3\r\n";
+
+const QByteArray kColleague =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<gpx version=\"1.1\" creator=\"Test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<wpt lat=\"51.2278\" lon=\"6.7736\"><name>shell tankstelle</name></wpt>\n"
+    "<wpt lat=\"50.7339\" lon=\"7.0997\"><name>Dvo\xC5\x99\xC3\xA1k Imbiss</name><desc>Bonn</desc></wpt>\n"
+    "<wpt lat=\"51.2290\" lon=\"6.7800\"><name>Shell-Tankstelle</name></wpt>\n"
+    "</gpx>\n";
+
 void WriteInputs(const Folder& folder) {
   folder.Write("pois.gpx", kGpx);
   folder.Write("liste.csv", kTable);
   folder.Write("bad.csv", kBadCsv);
   folder.Write("polnisch.gpx", kPolishGpx);
+  folder.Write("orte.csv", kPlaces);
+  folder.Write("orte.gpx", kPlacesGpx);
+  folder.Write("meter.csv", kMetres);
+  folder.Write("nordrhein-westfalen.osm", kExtract);
+  folder.Write("nordrhein-westfalen.poly", kRegionPoly);
+  folder.Write("verein.csv", kClub);
+  folder.Write("kollege.gpx", kColleague);
+}
+
+// An option's field, found as a user's script would find it: by its object
+// name, which is the option's name.
+QWidget* OptionField(ConvertDialog& dialog, const QString& name) {
+  auto* field = dialog.findChild<QWidget*>(name);
+  if (field == nullptr) qFatal("no field for %s", qPrintable(name));
+  if (field != dialog.options->Field(name.toStdString())) qFatal("%s is not the panel's field", qPrintable(name));
+  return field;
 }
 
 // Sets an option's field as poiconv would be given `--name value`: a switch
-// is ticked, a choice chosen, a list's items ticked, a text gets a line.
+// is ticked, a choice chosen, a list's items ticked, a text gets a line,
+// typed as a user types it.
 void SetOption(ConvertDialog& dialog, const QString& name, const QString& value) {
-  QWidget* field = dialog.options->Field(name.toStdString());
-  if (field == nullptr) qFatal("no field for %s", qPrintable(name));
+  QWidget* field = OptionField(dialog, name);
   if (auto* box = qobject_cast<QCheckBox*>(field)) {
     Click(box);
   } else if (auto* combo = qobject_cast<QComboBox*>(field)) {
@@ -82,7 +176,9 @@ void SetOption(ConvertDialog& dialog, const QString& name, const QString& value)
     if (index < 0) qFatal("%s has no choice %s", qPrintable(name), qPrintable(value));
     combo->setCurrentIndex(index);
   } else if (auto* text = qobject_cast<QPlainTextEdit*>(field)) {
-    text->appendPlainText(value);
+    text->moveCursor(QTextCursor::End);
+    if (!text->toPlainText().isEmpty()) QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, value);
   } else {
     for (const QString& item : value.split(u',')) {
       auto* box = field->findChild<QCheckBox*>(name + u'=' + item);
@@ -92,11 +188,27 @@ void SetOption(ConvertDialog& dialog, const QString& name, const QString& value)
   }
 }
 
+// Every option back at its default, as a user would set it by hand.
+void ClearOptions(ConvertDialog& dialog) {
+  for (std::string_view name : dialog.options->Names()) {
+    QWidget* field = dialog.options->Field(name);
+    if (auto* box = qobject_cast<QCheckBox*>(field)) {
+      box->setChecked(false);
+    } else if (auto* combo = qobject_cast<QComboBox*>(field)) {
+      combo->setCurrentIndex(0);
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(field)) {
+      text->clear();
+    } else {
+      for (QCheckBox* item : field->findChildren<QCheckBox*>()) item->setChecked(false);
+    }
+  }
+}
+
 // poiconv's options as name and value pairs ("--areas" has none).
 void SetOptions(ConvertDialog& dialog, const QStringList& options) {
   for (qsizetype i = 0; i < options.size(); ++i) {
     const QString name = options[i];
-    QWidget* field = dialog.options->Field(name.toStdString());
+    QWidget* field = OptionField(dialog, name);
     const bool takesValue = qobject_cast<QCheckBox*>(field) == nullptr;
     SetOption(dialog, name, takesValue ? options[++i] : QString());
   }
@@ -130,6 +242,73 @@ QStringList WarningLines(const ConvertDialog& dialog) {
 
 QStringList Lines(const QString& text) { return text.split(u'\n', Qt::SkipEmptyParts); }
 
+// A call of poiconv with -o, to be made in the dialog as well. The values
+// of --within and --dropped are file names, taken in each one's folder.
+struct ListCall {
+  QStringList inputs;
+  QString output;
+  QStringList options;
+  // Further files that the call writes (--dropped).
+  QStringList alsoWritten = {};
+};
+
+QStringList InFolder(QStringList options, const Folder& folder) {
+  for (qsizetype i = 0; i + 1 < options.size(); ++i) {
+    if (options[i] == QStringLiteral("--within") || options[i] == QStringLiteral("--dropped")) {
+      options[i + 1] = folder.Path(options[i + 1]);
+      ++i;
+    }
+  }
+  return options;
+}
+
+// Makes the call with poiconv in `reference` and in the dialog in `folder`,
+// each on its own copy of the files; the dialog's inputs, output and
+// options are set anew, as a user sets them. The same bytes in every file
+// written, the same warnings and the same summary.
+void ConvertBoth(ConvertDialog& dialog, const Folder& folder, const Folder& reference, const ListCall& call) {
+  QStringList arguments = QStringList{"--progress"} + InFolder(call.options, reference);
+  for (const QString& input : call.inputs) arguments << reference.Path(input);
+  arguments << QStringLiteral("-o") << reference.Path(call.output);
+  const PoiconvResult expected = RunPoiconv(arguments);
+  if (expected.status != 0) qFatal("poiconv failed: %s", qPrintable(expected.err));
+
+  dialog.inputList->selectAll();
+  if (dialog.removeInputButton->isEnabled()) Click(dialog.removeInputButton);
+  QStringList inputs;
+  for (const QString& input : call.inputs) inputs << folder.Path(input);
+  dialog.AddInputs(inputs);
+  dialog.SetOutput(folder.Path(call.output));
+  ClearOptions(dialog);
+  SetOptions(dialog, InFolder(call.options, folder));
+  RunDialog(dialog, dialog.startButton);
+  if (QTest::currentTestFailed()) return;
+  [&] {
+    QVERIFY2(!dialog.statusLabel->property("error").toBool(), qPrintable(dialog.statusLabel->text()));
+    for (const QString& file : QStringList{call.output} + call.alsoWritten) {
+      QVERIFY2(!reference.Read(file).isEmpty(), qPrintable(file));
+      QVERIFY2(folder.Read(file) == reference.Read(file), qPrintable(file));
+    }
+    // poiconv named the files of its own folder.
+    QStringList poiconvLines = Lines(QString(expected.err).replace(reference.Dir(), folder.Dir()));
+    QCOMPARE(QStringLiteral("poiconv: ") + dialog.summaryLabel->text(), poiconvLines.takeLast());
+    QCoreApplication::processEvents();  // the warnings posted last
+    QCOMPARE(WarningLines(dialog), poiconvLines);
+  }();
+}
+
+// The names and towns of a CSV file that the run wrote, in their order.
+QStringList NamesAndTowns(const QByteArray& csv) {
+  QStringList shown;
+  for (const QByteArray& line : csv.split('\n')) {
+    if (line.trimmed().isEmpty()) continue;
+    // CSV is Windows-1252; these names need no character beyond Latin-1.
+    const QStringList fields = QString::fromLatin1(line.trimmed()).split(u',');
+    shown << fields.value(0) + u'/' + fields.value(5);
+  }
+  return shown;
+}
+
 }  // namespace
 
 class TestConvertDialog : public QObject {
@@ -147,6 +326,12 @@ class TestConvertDialog : public QObject {
   void convertLikePoiconv_data();
   void convertLikePoiconv();
   void mergeTwoInputs();
+  void mergeWarningsNameTheirInput();
+  void mergeDedupeSortIntoDat();
+  void listOptionsLikePoiconv_data();
+  void listOptionsLikePoiconv();
+  void droppedRecords();
+  void listExamplesOfTheReadme();
   void cancel();
   void errorsLikePoiconv_data();
   void errorsLikePoiconv();
@@ -247,6 +432,26 @@ void TestConvertDialog::optionsSetTheRun() {
   QCOMPARE(s.encoding, poi::TextEncoding::Utf8);
   QCOMPARE(s.osmTags, std::string("shop=*"));
   QVERIFY(!s.strictWarnings);
+
+  // --where may be given several times: each line is one, and all hold.
+  SetOption(dialog, "--where", "amenity=fuel");
+  SetOption(dialog, "--where", "name~^Aral");
+  SetOption(dialog, "--sort", "city,name");
+  SetOption(dialog, "--dedupe", "0.5km,alle");
+  SetOption(dialog, "--dropped", "weg.geojson");
+  auto* where = qobject_cast<QPlainTextEdit*>(dialog.findChild<QWidget*>("--where"));
+  QCOMPARE(where->toPlainText(), QString("amenity=fuel\nname~^Aral"));
+  poi::RunSettings lists;
+  dialog.options->Apply(lists);
+  QCOMPARE(lists.where, (std::vector<std::string>{"amenity=fuel", "name~^Aral"}));
+  QCOMPARE(lists.sortKeys.size(), std::size_t{2});
+  QCOMPARE(lists.sortKeys[0].field, poi::TextField::City);
+  QCOMPARE(lists.sortKeys[1].field, poi::TextField::Name);
+  QVERIFY(lists.dedupe.has_value());
+  QCOMPARE(lists.dedupe->metres, 500.0);
+  QVERIFY(lists.dedupe->ignoreNames);
+  QCOMPARE(lists.droppedPath, std::string("weg.geojson"));
+  QCOMPARE(lists.droppedFormat, poi::FormatNamed("geojson"));
 }
 
 void TestConvertDialog::filtersFromFormatTable() {
@@ -366,23 +571,6 @@ void TestConvertDialog::convertLikePoiconv() {
 void TestConvertDialog::mergeTwoInputs() {
   Folder folder;
   WriteInputs(folder);
-  {
-    // Whether the run reads further inputs at all, asked of the run itself.
-    folder.Write("eins.csv", CsvLine(1) + "\r\n");
-    folder.Write("zwei.csv", CsvLine(2) + "\r\n");
-    poi::RunSettings probe;
-    probe.inputPath = folder.Path("eins.csv").toStdString();
-    probe.moreInputs = {folder.Path("zwei.csv").toStdString()};
-    probe.outputPath = folder.Path("probe.csv").toStdString();
-    probe.inputFormat = poi::FormatNamed("csv");
-    probe.outputFormat = poi::FormatNamed("csv");
-    ConvertJob job(probe, 0);
-    job.Run();
-    QCOMPARE(job.outcome(), ConvertJob::Outcome::Ended);
-    if (!folder.Read("probe.csv").contains("P2")) {
-      QSKIP("the run reads only its first input: RunSettings::moreInputs is not honoured yet");
-    }
-  }
   Folder reference;
   QCOMPARE(RunPoiconv({folder.Path("pois.gpx"), reference.Path("a.dat")}).status, 0);
   QCOMPARE(RunPoiconv({folder.Path("liste.csv"), reference.Path("b.dat")}).status, 0);
@@ -394,6 +582,195 @@ void TestConvertDialog::mergeTwoInputs() {
   RunDialog(dialog, dialog.startButton);
   QCOMPARE(dialog.statusLabel->property("error").toBool(), false);
   QCOMPARE(folder.Read("alle.dat"), reference.Read("a.dat") + reference.Read("b.dat"));
+}
+
+// With several inputs a record's number counts within its input, so a
+// warning about it names the input, in a column of its own.
+void TestConvertDialog::mergeWarningsNameTheirInput() {
+  Folder folder;
+  WriteInputs(folder);
+  Folder reference;
+  WriteInputs(reference);
+  ConvertDialog dialog;
+  dialog.show();
+  ConvertBoth(dialog, folder, reference, {{"pois.gpx", "meter.csv"}, "alle.dat", {}});
+  if (QTest::currentTestFailed()) return;
+  QVERIFY(!dialog.warningTable->isColumnHidden(0));
+  QList<QTableWidgetItem*> named = dialog.warningTable->findItems(folder.Path("meter.csv"), Qt::MatchExactly);
+  QCOMPARE(named.size(), 1);
+  QCOMPARE(dialog.warningTable->item(named.front()->row(), 1)->text(), QString("2"));
+  QCOMPARE(dialog.summaryLabel->text(),
+           QStringLiteral("5 Datensätze gelesen (%1 3, %2 2), 0 gefiltert, 5 geschrieben, 2 Eigenschaften ausgelassen, "
+                          "2 Warnungen")
+               .arg(folder.Path("pois.gpx"), folder.Path("meter.csv")));
+
+  // One input again: no input column, as poiconv names none.
+  ConvertBoth(dialog, folder, reference, {{"meter.csv"}, "eine.dat", {}});
+  if (QTest::currentTestFailed()) return;
+  QVERIFY(dialog.warningTable->isColumnHidden(0));
+  QCOMPARE(dialog.warningTable->rowCount(), 1);
+  QCOMPARE(dialog.warningTable->item(0, 0)->text(), QString());
+}
+
+// A GPX and a table merged, without duplicates and sorted, into a DAT: the
+// GPX comes first, so its café wins over the table's two.
+void TestConvertDialog::mergeDedupeSortIntoDat() {
+  Folder folder;
+  WriteInputs(folder);
+  Folder reference;
+  WriteInputs(reference);
+  ConvertDialog dialog;
+  dialog.show();
+  ConvertBoth(dialog, folder, reference,
+              {{"orte.gpx", "orte.csv"}, "liste.dat", {"--dedupe", "25", "--sort", "name"}});
+  if (QTest::currentTestFailed()) return;
+  QVERIFY2(dialog.summaryLabel->text().startsWith(
+               QStringLiteral("11 Datensätze gelesen (%1 2, %2 9), 0 gefiltert, 3 doppelt, 8 geschrieben")
+                   .arg(folder.Path("orte.gpx"), folder.Path("orte.csv"))),
+           qPrintable(dialog.summaryLabel->text()));
+  QCOMPARE(dialog.statusLabel->text(), QStringLiteral("Fertig: 8 Datensätze in %1 geschrieben").arg(folder.Path("liste.dat")));
+
+  // The same list as CSV shows which records they are, in German order.
+  ConvertBoth(dialog, folder, reference, {{"orte.gpx", "orte.csv"}, "liste.csv", {"--dedupe", "25", "--sort", "name"}});
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(NamesAndTowns(folder.Read("liste.csv")),
+           (QStringList{QString::fromUtf8("Ärztehaus/Aachen"), QString::fromUtf8("Bäckerei/Bonn"), "Bahnhof/Bonn",
+                        QString::fromUtf8("Bahnhof/Köln"), "Cafe Zentral/", QString::fromUtf8("Großmarkt/Essen"),
+                        QString::fromUtf8("Kiosk/Köln"), "Museum/"}));
+}
+
+void TestConvertDialog::listOptionsLikePoiconv_data() {
+  QTest::addColumn<QStringList>("options");
+  QTest::addColumn<QStringList>("written");
+  const auto u = [](const char* text) { return QString::fromUtf8(text); };
+  QTest::newRow("--dedupe 25: the same name, accents, case and ß folded")
+      << QStringList{"--dedupe", "25"}
+      << QStringList{u("Café Zentral/Köln"), u("Großmarkt/Essen"), u("Kiosk/Köln"), "Bahnhof/Bonn",
+                     u("Bäckerei/Bonn"), u("Bahnhof/Köln"), u("Ärztehaus/Aachen")};
+  QTest::newRow("--dedupe 25,alle: any name")
+      << QStringList{"--dedupe", "25,alle"}
+      << QStringList{u("Café Zentral/Köln"), u("Großmarkt/Essen"), "Bahnhof/Bonn", u("Bäckerei/Bonn"),
+                     u("Bahnhof/Köln"), u("Ärztehaus/Aachen")};
+  QTest::newRow("--dedupe 0.5km,alle")
+      << QStringList{"--dedupe", "0.5km,alle"}
+      << QStringList{u("Café Zentral/Köln"), u("Großmarkt/Essen"), "Bahnhof/Bonn", u("Ärztehaus/Aachen")};
+  QTest::newRow("--sort name: Ä as A, ß as ss, ties by their bytes, then in input order")
+      << QStringList{"--sort", "name"}
+      << QStringList{u("Ärztehaus/Aachen"), u("Bäckerei/Bonn"), "Bahnhof/Bonn", u("Bahnhof/Köln"),
+                     u("CAFE ZENTRAL/Köln"), u("Café Zentral/Köln"), "GROSSMARKT/Essen", u("Großmarkt/Essen"),
+                     u("Kiosk/Köln")};
+  QTest::newRow("--sort city,name")
+      << QStringList{"--sort", "city,name"}
+      << QStringList{u("Ärztehaus/Aachen"), u("Bäckerei/Bonn"), "Bahnhof/Bonn", "GROSSMARKT/Essen",
+                     u("Großmarkt/Essen"), u("Bahnhof/Köln"), u("CAFE ZENTRAL/Köln"), u("Café Zentral/Köln"),
+                     u("Kiosk/Köln")};
+  QTest::newRow("--sort by a property")
+      << QStringList{"--sort", "typ,name"}
+      << QStringList{u("CAFE ZENTRAL/Köln"), u("Café Zentral/Köln"), u("Ärztehaus/Aachen"), u("Bäckerei/Bonn"),
+                     "GROSSMARKT/Essen", u("Großmarkt/Essen"), u("Kiosk/Köln"), "Bahnhof/Bonn", u("Bahnhof/Köln")};
+  QTest::newRow("--dedupe and --sort")
+      << QStringList{"--dedupe", "25", "--sort", "name"}
+      << QStringList{u("Ärztehaus/Aachen"), u("Bäckerei/Bonn"), "Bahnhof/Bonn", u("Bahnhof/Köln"),
+                     u("Café Zentral/Köln"), u("Großmarkt/Essen"), u("Kiosk/Köln")};
+  QTest::newRow("two lines of --where: both must hold")
+      << QStringList{"--where", "typ=shop|cafe", "--where", "name~^G"}
+      << QStringList{u("Großmarkt/Essen"), "GROSSMARKT/Essen"};
+}
+
+// Duplicates, sorting and filters set in their generated fields: the same
+// bytes as poiconv, and the records that the options say.
+void TestConvertDialog::listOptionsLikePoiconv() {
+  QFETCH(QStringList, options);
+  QFETCH(QStringList, written);
+  Folder folder;
+  WriteInputs(folder);
+  Folder reference;
+  WriteInputs(reference);
+  ConvertDialog dialog;
+  dialog.show();
+  ConvertBoth(dialog, folder, reference, {{"orte.csv"}, "aus.csv", options});
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(NamesAndTowns(folder.Read("aus.csv")), written);
+}
+
+// --dropped is offered with the run's options and writes what the filters
+// and --dedupe dropped, each with its reason; a format without properties
+// is refused there, as poiconv refuses it.
+void TestConvertDialog::droppedRecords() {
+  Folder folder;
+  WriteInputs(folder);
+  Folder reference;
+  WriteInputs(reference);
+  ConvertDialog dialog;
+  dialog.show();
+  auto* field = qobject_cast<QPlainTextEdit*>(OptionField(dialog, "--dropped"));
+  QVERIFY(field);
+  auto* label = dialog.findChild<QLabel*>("--droppedLabel");
+  QVERIFY(label);
+  QVERIFY(label->text().contains("poi:grund"));
+  QCOMPARE(label->buddy(), field);
+
+  ConvertBoth(dialog, folder, reference,
+              {{"orte.csv"}, "aus.dat", {"--where", "typ=shop|cafe", "--dedupe", "25", "--dropped", "weg.geojson"},
+               {"weg.geojson"}});
+  if (QTest::currentTestFailed()) return;
+  const QByteArray dropped = folder.Read("weg.geojson");
+  QCOMPARE(dropped.count("\"poi:grund\":\"--dedupe\""), 2);
+  QCOMPARE(dropped.count("\"poi:grund\":\"--where typ=shop|cafe\""), 3);
+
+  const PoiconvResult refused = RunPoiconv({"--dropped", reference.Path("weg.dat"), reference.Path("orte.csv"),
+                                            "-o", reference.Path("aus2.dat")});
+  QCOMPARE(refused.status, 2);
+  ClearOptions(dialog);
+  SetOption(dialog, "--dropped", folder.Path("weg.dat"));
+  dialog.SetOutput(folder.Path("aus2.dat"));
+  Click(dialog.startButton);
+  QVERIFY(!dialog.RunInProgress());
+  QVERIFY(dialog.statusLabel->property("error").toBool());
+  QCOMPARE(QStringLiteral("poiconv: ") + dialog.statusLabel->text(),
+           Lines(refused.err).front().replace(reference.Dir(), folder.Dir()));
+  QVERIFY(!folder.Exists("aus2.dat"));
+  QVERIFY(!folder.Exists("weg.dat"));
+}
+
+// The three examples of "Listen pflegen" in the README, done in the dialog
+// one after the other, each on the output of the one before: the same bytes
+// as poiconv's.
+void TestConvertDialog::listExamplesOfTheReadme() {
+  Folder folder;
+  WriteInputs(folder);
+  Folder reference;
+  WriteInputs(reference);
+  ConvertDialog dialog;
+  dialog.show();
+
+  // An OSM extract filtered by tag and region.
+  ConvertBoth(dialog, folder, reference,
+              {{"nordrhein-westfalen.osm"},
+               "tankstellen.geojson",
+               {"--osm-tags", "amenity=fuel,amenity=charging_station", "--where", "brand~^(Aral|Shell)", "--within",
+                "nordrhein-westfalen.poly"}});
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(dialog.summaryLabel->text(), QStringLiteral("5 Datensätze gelesen, 2 gefiltert, 3 geschrieben"));
+
+  // Merged with a spreadsheet and a GPX.
+  ConvertBoth(dialog, folder, reference, {{"tankstellen.geojson", "verein.csv", "kollege.gpx"}, "liste.geojson", {}});
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(dialog.summaryLabel->text(),
+           QStringLiteral("9 Datensätze gelesen (%1 3, %2 3, %3 3), 0 gefiltert, 9 geschrieben")
+               .arg(folder.Path("tankstellen.geojson"), folder.Path("verein.csv"), folder.Path("kollege.gpx")));
+
+  // Deduplicated and sorted into a DAT, with what was dropped.
+  ConvertBoth(dialog, folder, reference,
+              {{"liste.geojson"},
+               "liste.dat",
+               {"--dedupe", "50", "--sort", "city,name", "--dropped", "weg.geojson", "--unmappable", "translit"},
+               {"weg.geojson"}});
+  if (QTest::currentTestFailed()) return;
+  QVERIFY2(dialog.summaryLabel->text().startsWith(
+               QStringLiteral("9 Datensätze gelesen, 0 gefiltert, 2 doppelt, 7 geschrieben, 1 Zeichen ersetzt")),
+           qPrintable(dialog.summaryLabel->text()));
+  QCOMPARE(folder.Read("weg.geojson").count("\"poi:grund\":\"--dedupe\""), 2);
 }
 
 // "Abbrechen" ends the run between two records; the output is a complete
@@ -449,41 +826,57 @@ void TestConvertDialog::cancel() {
 }
 
 void TestConvertDialog::errorsLikePoiconv_data() {
-  QTest::addColumn<QString>("input");
+  QTest::addColumn<QStringList>("inputs");
   QTest::addColumn<QString>("output");
   QTest::addColumn<QStringList>("options");
-  QTest::newRow("no number") << "bad.csv" << "aus.dat" << QStringList{};
-  QTest::newRow("character beyond Windows-1252") << "polnisch.gpx" << "aus.csv" << QStringList{};
-  QTest::newRow("warning under --strict") << "pois.gpx" << "aus.dat" << QStringList{"--strict"};
-  QTest::newRow("missing input") << "fehlt.gpx" << "aus.dat" << QStringList{};
-  QTest::newRow("output without format") << "pois.gpx" << "aus.xyz" << QStringList{};
-  QTest::newRow("wrong option value") << "pois.gpx" << "aus.dat" << QStringList{"--osm-tags", "=fuel"};
+  QTest::newRow("no number") << QStringList{"bad.csv"} << "aus.dat" << QStringList{};
+  QTest::newRow("no number in the second input") << QStringList{"pois.gpx", "bad.csv"} << "aus.dat" << QStringList{};
+  QTest::newRow("character beyond Windows-1252") << QStringList{"polnisch.gpx"} << "aus.csv" << QStringList{};
+  QTest::newRow("character beyond Windows-1252 in the second input")
+      << QStringList{"liste.csv", "polnisch.gpx"} << "aus.csv" << QStringList{};
+  QTest::newRow("warning under --strict") << QStringList{"pois.gpx"} << "aus.dat" << QStringList{"--strict"};
+  QTest::newRow("missing input") << QStringList{"fehlt.gpx"} << "aus.dat" << QStringList{};
+  QTest::newRow("missing second input") << QStringList{"pois.gpx", "fehlt.gpx"} << "aus.dat" << QStringList{};
+  QTest::newRow("output without format") << QStringList{"pois.gpx"} << "aus.xyz" << QStringList{};
+  QTest::newRow("wrong option value") << QStringList{"pois.gpx"} << "aus.dat" << QStringList{"--osm-tags", "=fuel"};
+  QTest::newRow("wrong distance") << QStringList{"pois.gpx"} << "aus.dat" << QStringList{"--dedupe", "25 Meter"};
+  QTest::newRow("wrong sort key") << QStringList{"pois.gpx"} << "aus.dat" << QStringList{"--sort", "name,,city"};
+  QTest::newRow("wrong condition") << QStringList{"pois.gpx"} << "aus.dat" << QStringList{"--where", "name~("};
 }
 
 // The German message with its file, record and line as poiconv prints it,
 // and the same output up to the failure.
 void TestConvertDialog::errorsLikePoiconv() {
-  QFETCH(QString, input);
+  QFETCH(QStringList, inputs);
   QFETCH(QString, output);
   QFETCH(QStringList, options);
   Folder folder;
   WriteInputs(folder);
   Folder reference;
-  const PoiconvResult expected =
-      RunPoiconv(options + QStringList{folder.Path(input), reference.Path(output)});
+  QStringList arguments = options;
+  QStringList paths;
+  for (const QString& input : inputs) {
+    arguments << folder.Path(input);
+    paths << folder.Path(input);
+  }
+  const PoiconvResult expected = RunPoiconv(arguments + QStringList{"-o", reference.Path(output)});
   QVERIFY(expected.status != 0);
 
   ConvertDialog dialog;
   dialog.show();
-  dialog.AddInputs({folder.Path(input)});
+  dialog.AddInputs(paths);
   dialog.SetOutput(folder.Path(output));
   SetOptions(dialog, options);
   Click(dialog.startButton);
   QTRY_VERIFY_WITH_TIMEOUT(!dialog.RunInProgress(), 30000);
   QVERIFY(dialog.statusLabel->property("error").toBool());
-  // poiconv wrote into a folder of its own.
-  const QString poiconvLine = Lines(expected.err).front().replace(reference.Dir(), folder.Dir());
-  QCOMPARE(QStringLiteral("poiconv: ") + dialog.statusLabel->text(), poiconvLine);
+  // The failure is poiconv's last line, after the warnings and before the
+  // hint at --help of a wrong call; poiconv wrote into a folder of its own.
+  QStringList poiconvLines = Lines(QString(expected.err).replace(reference.Dir(), folder.Dir()));
+  if (poiconvLines.back() == QStringLiteral("Hilfe: poiconv --help")) poiconvLines.removeLast();
+  QCOMPARE(QStringLiteral("poiconv: ") + dialog.statusLabel->text(), poiconvLines.takeLast());
+  QCoreApplication::processEvents();  // the warnings posted last
+  QCOMPARE(WarningLines(dialog), poiconvLines);
   QCOMPARE(folder.Read(output), reference.Read(output));
   QVERIFY(dialog.startButton->isEnabled());
 }
