@@ -70,7 +70,7 @@ class Deduplicator {
   // it copies one shard at a time, not the whole index.
   static constexpr int kShardBits = 6;
   struct Shard {
-    std::unique_ptr<Entry[]> slots;
+    std::unique_ptr<Entry[]> entries;
     std::uint32_t capacity = 0;
     std::uint32_t size = 0;
   };
