@@ -283,12 +283,12 @@ TEST_F(Lists, SortingSpillsToScratchFilesAndLeavesNoneBehind) {
   TempDir scratch;
   ScratchFolder useScratch(scratch.path());
   const std::size_t openBefore = test::OpenDescriptorCount();
-  CliResult small = RunCliIn(dir, {"--from", "table", "--sort", "name", "--memory", "1MB", "many.csv", "small.geojson"});
+  CliResult spilled = RunCliIn(dir, {"--from", "table", "--sort", "name", "--memory", "1MB", "many.csv", "spilled.geojson"});
   CliResult big = RunCliIn(dir, {"--from", "table", "--sort", "name", "many.csv", "big.geojson"});
-  EXPECT_EQ(small.status, 0) << small.err;
+  EXPECT_EQ(spilled.status, 0) << spilled.err;
   EXPECT_EQ(big.status, 0) << big.err;
-  EXPECT_TRUE(test::SameBytes(ReadFile(dir / "big.geojson"), ReadFile(dir / "small.geojson")));
-  const std::string order = Order(ReadFile(dir / "small.geojson"));
+  EXPECT_TRUE(test::SameBytes(ReadFile(dir / "big.geojson"), ReadFile(dir / "spilled.geojson")));
+  const std::string order = Order(ReadFile(dir / "spilled.geojson"));
   EXPECT_EQ(std::count(order.begin(), order.end(), ',') + 1, 10000);
 
   // After an error in the input, and after one in the output.

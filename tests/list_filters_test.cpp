@@ -166,7 +166,7 @@ TEST(NearFilter, WrongValuesSayWhatIsExpected) {
 
 TEST(NearFilter, KeepsWithinTheRadiusAndOnIt) {
   struct Case {
-    NearSpec near;
+    NearSpec around;
     double lon, lat;
     bool kept;
     const char* what;
@@ -187,7 +187,7 @@ TEST(NearFilter, KeepsWithinTheRadiusAndOnIt) {
       {{6.95, 50.94, 20'000'000}, 6.95, 95, false, "no latitude"},
   };
   for (const Case& c : cases) {
-    const auto filter = MakeNearFilter(c.near);
+    const auto filter = MakeNearFilter(c.around);
     EXPECT_EQ(filter->Keeps(c.lon, c.lat), c.kept) << c.what;
     EXPECT_EQ(filter->option(), "--near");
   }

@@ -121,7 +121,7 @@ Deduplicator::Deduplicator(const DedupeSpec& spec) : spec_(spec) {
   // With names, a cell's records are spread over the table by their name,
   // so that large cells cost nothing, and a query of cells four times the
   // reach looks at about 1.5 rows and 1.5 columns. Without them, every kept
-  // record of a cell lies in one run of slots: cells twice the reach hold
+  // record of a cell lies in one run of entries: cells twice the reach hold
   // fewer, and a query looks at about 2 by 2.
   const double cellsPerReach = spec_.ignoreNames ? 2 : 4;
   cellDegrees_ = std::clamp(cellsPerReach * reachDegrees_, kLeastCellDegrees, 180.0);
@@ -178,7 +178,7 @@ std::uint64_t Deduplicator::CellOf(std::int32_t lat, std::int32_t lon) const {
 
 bool Deduplicator::FoundFrom(const Probe& probe, std::int32_t lat, std::int32_t lon) const {
   const Shard& shard = *probe.shard;
-  // Every record of this cell and name lies in the run of filled slots
+  // Every record of this cell and name lies in the run of filled entries
   // from its home slot on, and has its hash; records of other cells and
   // names in that run have another.
   for (std::uint32_t i = probe.home;;) {
@@ -216,7 +216,7 @@ void Deduplicator::Grow(Shard& shard) {
 void Deduplicator::Insert(const Entry& entry) {
   const std::uint64_t h = entry.hash;
   Shard& shard = shards_[h >> (64 - kShardBits)];
-  // At most four fifths full: the runs of filled slots stay short.
+  // At most four fifths full: the runs of filled entries stay short.
   if (std::uint64_t{shard.size + 1} * 5 > std::uint64_t{shard.capacity} * 4) Grow(shard);
   std::uint32_t i = HomeOf(h, shard);
   while (shard.entries[i].lat != kEmpty) {
@@ -247,8 +247,8 @@ bool Deduplicator::IsDuplicate(const PoiRecord& record, double lon, double lat) 
   const double cosine = CosineAtMost(poleward);
   const bool everyColumn = reachRadians_ >= std::numbers::pi / 2 || cosine <= sinReach_;
   const double spread = everyColumn ? 0 : std::asin(sinReach_ / cosine) / kRadiansPerDegree + kFixedSlop;
-  // The home slots of all cells first, asked of the memory at once; then
-  // the runs of slots from them.
+  // The home entries of all cells first, asked of the memory at once; then
+  // the runs of entries from them.
   probes_.clear();
   const std::int64_t lastRow = RowOf(y + reachDegrees_);
   for (std::int64_t row = RowOf(y - reachDegrees_); row <= lastRow; ++row) {

@@ -70,8 +70,6 @@ class Deduplicator {
   // it copies one shard at a time, not the whole index.
   static constexpr int kShardBits = 6;
   struct Shard {
-    // Not named "slots": Qt makes that word a keyword of its own wherever
-    // a window includes this header.
     std::unique_ptr<Entry[]> entries;
     std::uint32_t capacity = 0;
     std::uint32_t size = 0;

@@ -52,7 +52,7 @@ constexpr double kSemiMinor = kSemiMajor * (1 - kFlattening);
 
 class NearFilter final : public PlaceFilter {
  public:
-  explicit NearFilter(const NearSpec& near) : near_(near) {
+  explicit NearFilter(const NearSpec& spec) : near_(spec) {
     // EllipsoidDistance() is a(σ - f/2·(x + y)), σ being the angle between
     // the points on the sphere of reduced latitudes. Up to σ = 1 (6,400 km)
     // the correction x + y stays below 2σ, so the distance is at least bσ:
@@ -62,10 +62,10 @@ class NearFilter final : public PlaceFilter {
     // within σ, within asin(sin σ / cos β0) of the centre's longitude. The
     // bounds cost no trigonometry per record; only the points within them
     // are measured.
-    const double sigma = near.radius / kSemiMinor * 1.01;
+    const double sigma = spec.radius / kSemiMinor * 1.01;
     if (!(sigma <= 1)) return;
     bounded_ = true;
-    const double beta = std::atan((1 - kFlattening) * std::tan(near.lat * kRadiansPerDegree));
+    const double beta = std::atan((1 - kFlattening) * std::tan(spec.lat * kRadiansPerDegree));
     const double low = beta - sigma;
     const double high = beta + sigma;
     const double halfPi = std::numbers::pi / 2;
@@ -135,15 +135,15 @@ NearSpec ParseNear(std::string_view text) {
   } catch (const OptionError&) {
     throw WrongValue("--near", text, "LON,LAT,RADIUS mit RADIUS in Metern, etwa 500, 500m oder 2.5km");
   }
-  const NearSpec near{centre[0], centre[1], radius};
-  if (!IsLongitude(near.lon) || !IsLatitude(near.lat)) {
+  const NearSpec spec{centre[0], centre[1], radius};
+  if (!IsLongitude(spec.lon) || !IsLatitude(spec.lat)) {
     throw WrongValue("--near", text, "LON,LAT,RADIUS mit LON von -180 bis 180 und LAT von -90 bis 90");
   }
-  return near;
+  return spec;
 }
 
 std::unique_ptr<PlaceFilter> MakeBoxFilter(const BoxSpec& box) { return std::make_unique<BoxFilter>(box); }
 
-std::unique_ptr<PlaceFilter> MakeNearFilter(const NearSpec& near) { return std::make_unique<NearFilter>(near); }
+std::unique_ptr<PlaceFilter> MakeNearFilter(const NearSpec& spec) { return std::make_unique<NearFilter>(spec); }
 
 }  // namespace poi

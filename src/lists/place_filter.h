@@ -43,7 +43,7 @@ struct NearSpec {
 NearSpec ParseNear(std::string_view text);
 
 std::unique_ptr<PlaceFilter> MakeBoxFilter(const BoxSpec& box);
-std::unique_ptr<PlaceFilter> MakeNearFilter(const NearSpec& near);
+std::unique_ptr<PlaceFilter> MakeNearFilter(const NearSpec& spec);
 
 // The polygons of a file, holes included:
 //   - GeoJSON: every Polygon and MultiPolygon, also inside a Feature, a

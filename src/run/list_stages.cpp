@@ -5,7 +5,7 @@ namespace poi {
 ListStages::ListStages(const RunSettings& settings) {
   for (const std::string& text : settings.where) where_.push_back(WhereCondition::Parse(text));
   if (settings.box) placeFilters_.push_back(MakeBoxFilter(*settings.box));
-  if (settings.near) placeFilters_.push_back(MakeNearFilter(*settings.near));
+  if (settings.nearby) placeFilters_.push_back(MakeNearFilter(*settings.nearby));
   if (!settings.withinPath.empty()) placeFilters_.push_back(LoadWithinFilter(settings.withinPath));
   if (settings.dedupe) deduplicator_ = std::make_unique<Deduplicator>(*settings.dedupe);
   if (!settings.sortKeys.empty()) sorter_ = std::make_unique<RecordSorter>(settings.sortKeys, settings.memoryBudget);

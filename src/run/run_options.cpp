@@ -65,7 +65,7 @@ constexpr RunOption kRunOptions[] = {
     {"--bbox", OptionKind::Text, {}, "W,S,E,N", "nur POIs in diesem Rechteck (Grad: West, S\xC3\xBC" "d, Ost, Nord)",
      [](RunSettings& s, const OptionValue& v) { s.box = ParseBox(v.text); }},
     {"--near", OptionKind::Text, {}, "LON,LAT,RADIUS", "nur POIs im Umkreis von RADIUS Metern um LON,LAT",
-     [](RunSettings& s, const OptionValue& v) { s.near = ParseNear(v.text); }},
+     [](RunSettings& s, const OptionValue& v) { s.nearby = ParseNear(v.text); }},
     {"--within", OptionKind::Text, {}, "DATEI",
      "nur POIs in den Fl\xC3\xA4" "chen der DATEI (GeoJSON, KML oder .poly)",
      [](RunSettings& s, const OptionValue& v) {

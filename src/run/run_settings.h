@@ -42,7 +42,7 @@ struct RunSettings : FormatSettings {
   // ---- Lists: read -> filter -> duplicates -> sort -> write. Every
   // filter tests degrees.
   std::optional<BoxSpec> box;
-  std::optional<NearSpec> near;
+  std::optional<NearSpec> nearby;
   // The file whose polygons the records must lie in.
   std::string withinPath;
   // The expressions of --where, each checked when given; every one must
