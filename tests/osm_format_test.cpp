@@ -586,7 +586,7 @@ TEST_F(Osm, DamagedPackingEndsTheRunAfterThePoisBeforeIt) {
   ASSERT_TRUE(Shell(dir, "gzip -k in.osm && gzip -k in.osm.pbf"));
   for (const char* file : {"in.osm.gz", "in.osm.pbf.gz"}) {
     const std::string packed = ReadFile(dir / file);
-    WriteFile(dir / "bad.gz", packed.substr(0, packed.size() / 2));
+    WriteFile(dir / "bad.gz", packed.substr(0, packed.size() * 3 / 4));
     for (bool withAreas : {false, true}) {
       const std::string what = std::string(file) + (withAreas ? " with areas" : "");
       std::vector<std::string> args = {"--from", "osm", "bad.gz", "out.csv"};
@@ -599,7 +599,10 @@ TEST_F(Osm, DamagedPackingEndsTheRunAfterThePoisBeforeIt) {
       ASSERT_LT(names.size(), std::size_t{kNodes}) << what;
       for (std::size_t i = 0; i < names.size(); ++i) ASSERT_EQ(names[i], std::to_string(i + 1)) << what;
       // The packing's failure, not the parser's at the end it was given.
-      EXPECT_NE(r.err.find(": bad.gz: Die gzip-Daten enden zu fr\xC3\xBCh"), std::string::npos) << what << ": " << r.err;
+      EXPECT_NE(r.err.find("poiconv: bad.gz: Datensatz " + std::to_string(names.size() + 1)), std::string::npos)
+          << what << ": " << r.err;
+      EXPECT_TRUE(r.err.ends_with(": Die gzip-Daten enden zu fr\xC3\xBCh; die Datei ist abgeschnitten\n"))
+          << what << ": " << r.err;
     }
   }
 #endif
@@ -621,17 +624,23 @@ TEST_F(Osm, ReadingLeavesNoDescriptorOpen) {
   std::string unmappable = kAreas;
   unmappable.replace(unmappable.find("v='Knoten'"), 10, "v='Knoten \xE2\x86\x92'");
   WriteFile(dir / "unmappable.osm", unmappable);
-  const auto before = open();
-  for (int round = 0; round < 3; ++round) {
-    EXPECT_EQ(Convert({"in.osm.pbf", "out.csv"}).status, 0);
-    EXPECT_EQ(Convert({"--osm-areas", "in.osm", "out.csv"}).status, 0);
-    EXPECT_EQ(Convert({"--osm-areas", "bad.osm", "out.csv"}).status, 1);
-    EXPECT_EQ(Convert({"cut.osm.pbf", "out.csv"}).status, 1);
-    EXPECT_EQ(Convert({"--osm-areas", "cut.osm.pbf", "out.csv"}).status, 1);
-    // A record that the output cannot hold ends the reading early.
-    EXPECT_EQ(Convert({"--osm-areas", "unmappable.osm", "out.csv"}).status, 1);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"in.osm.pbf", "out.csv"}, 0},
+      {{"--osm-areas", "in.osm", "out.csv"}, 0},
+      {{"--osm-areas", "bad.osm", "out.csv"}, 1},
+      {{"cut.osm.pbf", "out.csv"}, 1},
+      {{"--osm-areas", "cut.osm.pbf", "out.csv"}, 1},
+      // A record that the output cannot hold ends the reading early.
+      {{"--osm-areas", "unmappable.osm", "out.csv"}, 1},
+  };
+  for (const Case& c : cases) {
+    const auto before = open();
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(Convert(c.args).status, c.status) << c.args[c.args.size() - 2];
+    EXPECT_EQ(open(), before) << c.args[c.args.size() - 2];
   }
-  EXPECT_EQ(open(), before);
 }
 #endif
 

@@ -35,7 +35,8 @@ class PipeFeed {
   // The copying ends after the block in hand: the library sees the end of
   // its file.
   void Stop() noexcept { stop_ = true; }
-  // Waits for the copying to end. Returns what the source threw (damaged
+  // Waits for the copying to end, once the library has let go of the
+  // pipe. Returns what the source threw (damaged
   // packing, a failed read), which is the cause of whatever the library
   // reported after it.
   std::exception_ptr Join() noexcept;
@@ -52,6 +53,11 @@ class PipeFeed {
   // there is no read end of our own.
   std::intptr_t read_ = -1;
   std::intptr_t write_ = -1;
+  // POSIX: the descriptor the library gets when it opens name(), and what
+  // makes it our pipe. libosmium's PBF reader leaves it open when the file
+  // is damaged; Join() closes it then.
+  int libraryFd_ = -1;
+  std::uint64_t pipeDevice_ = 0, pipeInode_ = 0;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::exception_ptr failure_;

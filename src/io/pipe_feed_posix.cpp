@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,15 @@ PipeFeed::PipeFeed() {
   read_ = fds[0];
   write_ = fds[1];
   name_ = "/dev/fd/" + std::to_string(fds[0]);
+  struct stat st;
+  if (::fstat(fds[0], &st) == 0) {
+    pipeDevice_ = static_cast<std::uint64_t>(st.st_dev);
+    pipeInode_ = static_cast<std::uint64_t>(st.st_ino);
+  }
+  // The system gives the lowest free number: the one the library's open
+  // of name() will get.
+  libraryFd_ = ::fcntl(fds[0], F_DUPFD_CLOEXEC, 0);
+  if (libraryFd_ >= 0) ::close(libraryFd_);
 }
 
 PipeFeed::~PipeFeed() {
@@ -51,6 +61,12 @@ std::exception_ptr PipeFeed::Join() noexcept {
   // Without a reader left the thread cannot block on a full pipe.
   CloseReading();
   if (thread_.joinable()) thread_.join();
+  struct stat st;
+  if (libraryFd_ >= 0 && ::fstat(libraryFd_, &st) == 0 && S_ISFIFO(st.st_mode) &&
+      static_cast<std::uint64_t>(st.st_dev) == pipeDevice_ && static_cast<std::uint64_t>(st.st_ino) == pipeInode_) {
+    ::close(libraryFd_);
+  }
+  libraryFd_ = -1;
   return failure_;
 }
 
