@@ -474,11 +474,175 @@ TEST_F(Osm, StandardInputTakesXmlOnly) {
   EXPECT_EQ(Names(r.out), (std::vector<std::string>{"Tanke", "Museum", "Hotel"}));
 
   r = test::RunPoiconv(dir, {"--from", "osm", "--to", "csv", "-", "-"}, "", "in.osm.pbf");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "poiconv: Von der Standardeingabe wird nur OSM-XML gelesen; PBF und komprimierte Dateien bitte als "
-            "Datei angeben\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Names(r.out), (std::vector<std::string>{"Tanke", "Museum", "Hotel"}));
 }
+
+// ---- Input through our own file layer ----------------------------------------
+
+#ifndef _WIN32
+// Runs a command of the POSIX shell in `dir`.
+bool Shell(const TempDir& dir, const std::string& command) {
+  return std::system(("cd " + test::Quote(test::Utf8Of(dir.path())) + " && " + command).c_str()) == 0;
+}
+
+bool HaveOsmium() { return std::system("command -v osmium > /dev/null") == 0; }
+
+// kAreas as Overpass writes it: the ways and the relation before the nodes
+// they use.
+std::string OverpassOrder(const std::string& file) {
+  const std::size_t nodes = file.find("<node");
+  const std::size_t ways = file.find("<way");
+  const std::size_t end = file.find("</osm>");
+  return file.substr(0, nodes) + file.substr(ways, end - ways) + file.substr(nodes, ways - nodes) + file.substr(end);
+}
+#endif
+
+TEST_F(Osm, EveryInputGivesWhatThePlainFileGives) {
+#ifdef _WIN32
+  GTEST_SKIP() << "makes its files with xz, gzip and osmium through a POSIX shell";
+#else
+  if (!HaveOsmium()) GTEST_SKIP() << "osmium is not installed";
+  WriteFile(dir / "in.osm", kAreas);
+  WriteFile(dir / "bom.osm", "\xEF\xBB\xBF" + kAreas);
+  // PBF with the ways and the relation: ours holds POIs only.
+  ASSERT_TRUE(Shell(dir, "xz -k in.osm && gzip -k in.osm && osmium cat in.osm -o in.osm.pbf && gzip -k in.osm.pbf"));
+  CliResult plain = Convert({"in.osm", "nodes.csv"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  plain = Convert({"--osm-areas", "in.osm", "areas.csv"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string nodes = ReadFile(dir / "nodes.csv"), areas = ReadFile(dir / "areas.csv");
+  ASSERT_EQ(Lines(areas).size(), 4u) << areas;
+
+  struct Case {
+    const char* file;
+    bool stdinput;
+  } cases[] = {
+      {"in.osm.xz", false}, {"bom.osm", false}, {"in.osm.pbf.gz", false}, {"in.osm.pbf", true},
+      {"in.osm.gz", true},  {"bom.osm", true},  {"in.osm.xz", true},
+  };
+  for (const Case& c : cases) {
+    for (bool withAreas : {false, true}) {
+      const std::string what = std::string(c.file) + (c.stdinput ? " from standard input" : "") +
+                               (withAreas ? " with areas" : "");
+      std::vector<std::string> args = {"--from", "osm", "--to", "csv"};
+      if (withAreas) args.push_back("--osm-areas");
+      if (c.stdinput) {
+        args.insert(args.end(), {"-", "-"});
+        const test::Result r = test::RunPoiconv(dir, args, "", c.file);
+        EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+        EXPECT_EQ(r.out, withAreas ? areas : nodes) << what;
+      } else {
+        args.insert(args.end(), {c.file, "out.csv"});
+        const CliResult r = Convert(args);
+        EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+        EXPECT_EQ(ReadFile(dir / "out.csv"), withAreas ? areas : nodes) << what;
+      }
+    }
+  }
+#endif
+}
+
+TEST_F(Osm, OverpassOrderGivesWhatTheSortedFileGives) {
+#ifdef _WIN32
+  GTEST_SKIP() << "sorts with osmium through a POSIX shell";
+#else
+  if (!HaveOsmium()) GTEST_SKIP() << "osmium is not installed";
+  WriteFile(dir / "overpass.osm", OverpassOrder(kAreas));
+  ASSERT_TRUE(Shell(dir, "osmium sort overpass.osm -o sorted.osm && osmium cat overpass.osm -o overpass.osm.pbf"));
+  ASSERT_NE(ReadFile(dir / "overpass.osm").find("<way"), ReadFile(dir / "sorted.osm").find("<way"))
+      << "the fixture is not out of order";
+  CliResult r = Convert({"--osm-areas", "sorted.osm", "sorted.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string sorted = ReadFile(dir / "sorted.csv");
+  EXPECT_EQ(sorted,
+            "Knoten,,5.00000,5.00000,,,,\r\n"
+            "U,shop=mall,0.50000,1.35714,,,,\r\n"
+            "Quadrat,,11.00000,11.00000,,,,\r\n"
+            "Park,leisure=park,24.00000,22.00000,,,,\r\n");
+  for (const char* file : {"overpass.osm", "overpass.osm.pbf"}) {
+    r = Convert({"--osm-areas", file, "out.csv"});
+    EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+    EXPECT_EQ(ReadFile(dir / "out.csv"), sorted) << file;
+    // Standard input is kept for the second pass.
+    const test::Result in = test::RunPoiconv(dir, {"--osm-areas", "--from", "osm", "--to", "csv", "-", "-"}, "", file);
+    EXPECT_EQ(in.status, 0) << file << ": " << in.err;
+    EXPECT_EQ(in.out, sorted) << file << " from standard input";
+  }
+#endif
+}
+
+TEST_F(Osm, DamagedPackingEndsTheRunAfterThePoisBeforeIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "makes its files with gzip through a POSIX shell";
+#else
+  // Enough nodes for several blocks of PBF, and the end of the packed data
+  // far behind the first POIs.
+  std::string objects;
+  constexpr int kNodes = 20000;
+  for (int i = 1; i <= kNodes; ++i) objects += Node(i, 1, 2, {{"name", std::to_string(i)}});
+  WriteFile(dir / "in.osm", OsmFile(objects));
+  ASSERT_EQ(Convert({"in.osm", "in.osm.pbf"}).status, 0);
+  ASSERT_TRUE(Shell(dir, "gzip -k in.osm && gzip -k in.osm.pbf"));
+  for (const char* file : {"in.osm.gz", "in.osm.pbf.gz"}) {
+    const std::string packed = ReadFile(dir / file);
+    WriteFile(dir / "bad.gz", packed.substr(0, packed.size() * 3 / 4));
+    for (bool withAreas : {false, true}) {
+      const std::string what = std::string(file) + (withAreas ? " with areas" : "");
+      std::vector<std::string> args = {"--from", "osm", "bad.gz", "out.csv"};
+      if (withAreas) args.insert(args.begin(), "--osm-areas");
+      const CliResult r = Convert(args);
+      EXPECT_EQ(r.status, 1) << what;
+      const std::vector<std::string> names = Names(ReadFile(dir / "out.csv"));
+      // libosmium hands on XML a large buffer of objects at a time.
+      if (!(withAreas && what.starts_with("in.osm.gz"))) EXPECT_GT(names.size(), 0u) << what;
+      ASSERT_LT(names.size(), std::size_t{kNodes}) << what;
+      for (std::size_t i = 0; i < names.size(); ++i) ASSERT_EQ(names[i], std::to_string(i + 1)) << what;
+      // The packing's failure, not the parser's at the end it was given.
+      EXPECT_NE(r.err.find("poiconv: bad.gz: Datensatz " + std::to_string(names.size() + 1)), std::string::npos)
+          << what << ": " << r.err;
+      EXPECT_TRUE(r.err.ends_with(": Die gzip-Daten enden zu fr\xC3\xBCh; die Datei ist abgeschnitten\n"))
+          << what << ": " << r.err;
+    }
+  }
+#endif
+}
+
+#ifdef __linux__
+// The pipes and threads of libosmium's reading end on every way out.
+TEST_F(Osm, ReadingLeavesNoDescriptorOpen) {
+  if (!HaveOsmium()) GTEST_SKIP() << "osmium is not installed";
+  auto open = [] {
+    return std::distance(test::fs::directory_iterator("/proc/self/fd"), test::fs::directory_iterator{});
+  };
+  WriteFile(dir / "in.osm", kAreas);
+  ASSERT_TRUE(Shell(dir, "osmium cat in.osm -o in.osm.pbf"));
+  WriteFile(dir / "bad.osm", kAreas.substr(0, kAreas.find("<way id='200'>")) + "<way id='200'><nd");
+  const std::string pbf = ReadFile(dir / "in.osm.pbf");
+  // Within the block of the objects.
+  WriteFile(dir / "cut.osm.pbf", pbf.substr(0, pbf.size() - 10));
+  std::string unmappable = kAreas;
+  unmappable.replace(unmappable.find("v='Knoten'"), 10, "v='Knoten \xE2\x86\x92'");
+  WriteFile(dir / "unmappable.osm", unmappable);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"in.osm.pbf", "out.csv"}, 0},
+      {{"--osm-areas", "in.osm", "out.csv"}, 0},
+      {{"--osm-areas", "bad.osm", "out.csv"}, 1},
+      {{"cut.osm.pbf", "out.csv"}, 1},
+      {{"--osm-areas", "cut.osm.pbf", "out.csv"}, 1},
+      // A record that the output cannot hold ends the reading early.
+      {{"--osm-areas", "unmappable.osm", "out.csv"}, 1},
+  };
+  for (const Case& c : cases) {
+    const auto before = open();
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(Convert(c.args).status, c.status) << c.args[c.args.size() - 2];
+    EXPECT_EQ(open(), before) << c.args[c.args.size() - 2];
+  }
+}
+#endif
 
 // ---- Writing and the round trip -------------------------------------------
 

@@ -1,11 +1,17 @@
 // Reading OSM files with libosmium. Its reader is pulled for one buffer of
 // objects at a time and decodes in worker threads; the records are taken
 // from the current buffer one by one, so memory stays at a few buffers.
+// libosmium reads from a pipe that a thread fills from our input file, so
+// that our layer opens the file (any name, standard input) and unpacks it.
 //
-// With --osm-areas the file is read twice: first its multipolygon
-// relations, so that the second pass knows which ways to keep for them;
-// then nodes and ways, the node locations going into an index in a scratch
-// file, from which every way gets its outline.
+// With --osm-areas the input is read twice: first its nodes, whose POIs go
+// out and whose locations go into an index in a scratch file, and its
+// multipolygon relations, so that the second pass knows which ways to keep
+// for them; then its ways, each of which gets its outline from the index.
+// The order of the file does not matter, so a file with the ways before
+// their nodes (as Overpass writes them) gives what the sorted file gives.
+// Standard input, which cannot be read twice, is kept in a scratch file for
+// the second pass.
 
 // GCC 12 warns falsely inside libosmium's area assembler, where it copies a
 // relation's user name through a pointer the compiler cannot follow.
@@ -18,10 +24,12 @@
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/sparse_file_array.hpp>
 #include <osmium/index/map/sparse_mem_array.hpp>
-#include <osmium/io/any_input.hpp>
+#include <osmium/io/pbf_input.hpp>
+#include <osmium/io/xml_input.hpp>
 #include <osmium/io/reader.hpp>
 #include <osmium/osm/area.hpp>
 #include <osmium/osm/node.hpp>
+#include <osmium/osm/relation.hpp>
 #include <osmium/osm/way.hpp>
 #include <osmium/tags/tags_filter.hpp>
 
@@ -31,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "formats/fields/map_fields.h"
 #include "formats/osm/osm_format.h"
@@ -39,6 +48,7 @@
 #include "formats/osm/osm_xml_reader.h"
 #include "geo/area_point.h"
 #include "io/io_error.h"
+#include "io/pipe_feed.h"
 #include "io/scratch_file.h"
 #include "poi/errors.h"
 
@@ -56,17 +66,61 @@ std::string ObjectName(osmium::item_type type, osmium::object_id_type id) {
   return OsmObjectName(osmium::item_type_to_char(type), id);
 }
 
-// The file's variant from its first bytes: libosmium would go by the name,
-// which --from osm leaves open.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The file's format from its first bytes, unpacked by our layer: libosmium
+// would go by the name, which --from osm leaves open.
 const char* FormatOfContent(std::string_view head) {
   if (head.empty()) return "";
-  if (head.starts_with("\x1F\x8B")) return "osm.gz";
-  if (head.starts_with("BZh")) return "osm.bz2";
-  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
   const std::size_t first = head.find_first_not_of(" \t\r\n");
   if (first != std::string_view::npos && head[first] == '<') return "osm";
   return "pbf";
 }
+
+// libosmium's XML parser does not expect a byte order mark.
+void SkipByteOrderMark(InputFile& in) {
+  if (in.Peek(kByteOrderMark.size()).starts_with(kByteOrderMark)) in.Consume(kByteOrderMark.size());
+}
+
+// The rest of an input file.
+class InputSource final : public ByteSource {
+ public:
+  explicit InputSource(InputFile& in) : in_(in) {}
+  std::size_t Read(char* buffer, std::size_t n) override { return in_.Read(buffer, n); }
+
+ private:
+  InputFile& in_;
+};
+
+// Standard input for two passes: the first keeps what it reads in a scratch
+// file, from which the second reads.
+class KeptSource final : public ByteSource {
+ public:
+  KeptSource(ByteSource& first, ScratchFile& kept) : first_(first), kept_(kept) {}
+  std::size_t Read(char* buffer, std::size_t n) override {
+    std::size_t got;
+    if (replaying_) {
+      got = kept_.ReadAt(offset_, buffer, n);
+    } else {
+      got = first_.Read(buffer, n);
+      kept_.WriteAt(offset_, buffer, got);
+    }
+    offset_ += got;
+    return got;
+  }
+  // From now on the kept bytes, from their start.
+  void Replay() {
+    replaying_ = true;
+    offset_ = 0;
+  }
+
+ private:
+  ByteSource& first_;
+  ScratchFile& kept_;
+  std::uint64_t offset_ = 0;
+  bool replaying_ = false;
+};
 
 osmium::TagsFilter OsmiumFilterOf(const OsmTagFilter& filter) {
   osmium::TagsFilter result{false};
@@ -89,10 +143,14 @@ class OsmReader final : public RecordReader {
     builder_.SetFieldsByName(false);
   }
 
+  // The threads end before the input they read from.
+  ~OsmReader() override { StopPass(); }
+
   void Begin() override {
     try {
       Open();
     } catch (...) {
+      StopPass();
       ThrowTranslated();
     }
   }
@@ -119,13 +177,9 @@ class OsmReader final : public RecordReader {
 
   std::uint64_t LineNumber() const override { return line_; }
 
-  void End() override {
-    try {
-      if (reader_) reader_->close();
-    } catch (...) {
-      ThrowTranslated();
-    }
-  }
+  // An early end stops the reading where it is; what the rest of the input
+  // holds does not matter then.
+  void End() override { StopPass(); }
 
  private:
   void Open() {
@@ -133,42 +187,63 @@ class OsmReader final : public RecordReader {
       finished_ = true;  // an empty file holds no POI
       return;
     }
-    // libosmium reads "-" as standard input.
-    const std::string path = in_.path() == "-" ? "./-" : in_.path();
-    // Our input file has unpacked what it looked at; libosmium, reading by
-    // name, unpacks the file itself.
-    std::string variant = FormatOfContent(in_.Available());
-    switch (in_.packing()) {
-      case Packing::None: break;
-      case Packing::Gzip: variant += ".gz"; break;
-      case Packing::Bzip2: variant += ".bz2"; break;
-      default:
-        throw PoiError("OSM-Dateien mit --areas oder als PBF werden ungepackt, mit gzip oder mit bzip2 gelesen");
+    format_ = FormatOfContent(in_.Available());
+    if (format_ == std::string_view("osm")) SkipByteOrderMark(in_);
+    inSource_.emplace(in_);
+    if (!areas_) {
+      StartPass(*inSource_, osmium::osm_entity_bits::node);
+      return;
     }
-    file_ = osmium::io::File(path, variant);
-    if (areas_) {
-      manager_.emplace(osmium::area::Assembler::config_type{}, OsmiumFilterOf(filter_));
-      // A failure in the first pass waits: the second pass reaches it too,
-      // after the POIs before it.
-      try {
-        osmium::io::Reader relations{file_, osmium::osm_entity_bits::relation, osmium::io::read_meta::no};
-        while (osmium::memory::Buffer buffer = relations.read()) {
-          for (const osmium::Relation& relation : buffer.select<osmium::Relation>()) manager_->relation(relation);
-        }
-        relations.close();
-      } catch (...) {
-        firstPassFailure_ = std::current_exception();
-      }
-      manager_->prepare_for_lookup();
-      scratch_.emplace();
-      index_.emplace(scratch_->fd());
-      locations_.emplace(*index_, negativeIndex_);
-      locations_->ignore_errors();
-      reader_.emplace(file_, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
-                      osmium::io::read_meta::no);
+    manager_.emplace(osmium::area::Assembler::config_type{}, OsmiumFilterOf(filter_));
+    scratch_.emplace();
+    index_.emplace(scratch_->fd());
+    locations_.emplace(*index_, negativeIndex_);
+    locations_->ignore_errors();
+    ByteSource* first = &*inSource_;
+    if (in_.path().empty()) {
+      kept_.emplace();
+      keptSource_.emplace(*inSource_, *kept_);
+      first = &*keptSource_;
+    }
+    pass_ = 1;
+    StartPass(*first, osmium::osm_entity_bits::node | osmium::osm_entity_bits::relation);
+  }
+
+  // libosmium reading `source` through a pipe, for the given objects.
+  void StartPass(ByteSource& source, osmium::osm_entity_bits::type objects) {
+    feed_.emplace();
+    reader_.emplace(osmium::io::File(feed_->name(), format_), objects, osmium::io::read_meta::no);
+    feed_->Start(source);
+  }
+
+  // Ends libosmium's reading and the copying into its pipe, in this order:
+  // the copying cannot end while libosmium holds the pipe without reading.
+  // Returns what the copying failed on.
+  std::exception_ptr StopPass() noexcept {
+    if (!feed_) return nullptr;
+    feed_->Stop();
+    reader_.reset();
+    const std::exception_ptr failure = feed_->Join();
+    feed_.reset();
+    return failure;
+  }
+
+  // The second pass over the input: its ways.
+  void StartWays() {
+    manager_->prepare_for_lookup();
+    ByteSource* source;
+    if (keptSource_) {
+      keptSource_->Replay();
+      source = &*keptSource_;
     } else {
-      reader_.emplace(file_, osmium::osm_entity_bits::node, osmium::io::read_meta::no);
+      second_.emplace();
+      second_->Open(in_.path());
+      if (format_ == std::string_view("osm")) SkipByteOrderMark(*second_);
+      inSource_.emplace(*second_);
+      source = &*inSource_;
     }
+    pass_ = 2;
+    StartPass(*source, osmium::osm_entity_bits::way);
   }
 
   // Finds the next POI; a failure waits in failure_ until the records
@@ -183,6 +258,7 @@ class OsmReader final : public RecordReader {
         failure_ = std::current_exception();
       }
       finished_ = true;
+      StopPass();
     }
   }
 
@@ -205,6 +281,8 @@ class OsmReader final : public RecordReader {
           if (node.tags().empty() || !filter_.MatchesAny(node.tags())) continue;
           if (node.location().valid()) return &node;
           notes_.CountSkipped();
+        } else if (object.type() == osmium::item_type::relation) {
+          manager_->relation(static_cast<const osmium::Relation&>(object));
         } else if (object.type() == osmium::item_type::way) {
           auto& way = static_cast<osmium::Way&>(object);
           locations_->way(way);
@@ -214,18 +292,56 @@ class OsmReader final : public RecordReader {
         continue;
       }
       if (finished_) return nullptr;
-      buffer_ = reader_->read();
+      buffer_ = ReadBuffer();
       if (!buffer_) {
-        finished_ = true;
-        reader_->close();
-        if (firstPassFailure_) std::rethrow_exception(firstPassFailure_);
-        if (manager_) TakeAreas();
+        EndOfPass();
         continue;
       }
       auto objects = buffer_.select<osmium::OSMObject>();
       object_ = objects.begin();
       objectEnd_ = objects.end();
     }
+  }
+
+  // The next buffer, or an invalid one at the end of the pass. A failure in
+  // the first pass of --osm-areas waits until the second pass has given the
+  // areas before it.
+  osmium::memory::Buffer ReadBuffer() {
+    try {
+      osmium::memory::Buffer buffer = reader_->read();
+      if (!buffer) reader_->close();
+      return buffer;
+    } catch (...) {
+      std::exception_ptr failure = std::current_exception();
+      // The copying's failure is the cause of libosmium's.
+      if (std::exception_ptr fed = StopPass()) failure = fed;
+      if (pass_ != 1) std::rethrow_exception(failure);
+      try {
+        std::rethrow_exception(failure);
+      } catch (...) {
+        try {
+          ThrowTranslated();
+        } catch (...) {
+          firstPassFailure_ = std::current_exception();
+        }
+      }
+      return osmium::memory::Buffer();
+    }
+  }
+
+  void EndOfPass() {
+    if (const std::exception_ptr fed = StopPass()) {
+      if (pass_ != 1) std::rethrow_exception(fed);
+      firstPassFailure_ = fed;
+    }
+    if (pass_ == 1) {
+      StartWays();
+      return;
+    }
+    finished_ = true;
+    if (manager_) TakeAreas();
+    // Its message names the place where the first pass stopped.
+    if (firstPassFailure_) std::rethrow_exception(firstPassFailure_);
   }
 
   // The areas that the last way completed.
@@ -301,8 +417,14 @@ class OsmReader final : public RecordReader {
   const OsmTagFilter filter_;
   const bool areas_;
   MapRecordBuilder builder_;
-  osmium::io::File file_{""};
+  const char* format_ = "";
+  int pass_ = 0;
 
+  std::optional<InputFile> second_;
+  std::optional<InputSource> inSource_;
+  std::optional<ScratchFile> kept_;
+  std::optional<KeptSource> keptSource_;
+  std::optional<PipeFeed> feed_;
   std::optional<osmium::io::Reader> reader_;
   osmium::memory::Buffer buffer_;
   osmium::memory::Buffer::t_iterator<osmium::OSMObject> object_, objectEnd_;
@@ -329,15 +451,8 @@ class OsmReader final : public RecordReader {
 }  // namespace
 
 std::unique_ptr<RecordReader> MakeOsmReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
-  const std::string_view variant = FormatOfContent(in.AtEnd() ? std::string_view() : in.Available());
-  if (variant == "osm" && !settings.areas) return MakeOsmXmlNodeReader(in, settings, notes);
-  // libosmium reads files by name; what it would read from standard input
-  // is already in our buffer.
-  if (in.path().empty() && !variant.empty()) {
-    throw PoiError(variant == "osm" ? "--osm-areas braucht die OSM-Daten als Datei, nicht von der Standardeingabe"
-                                    : "Von der Standardeingabe wird nur OSM-XML gelesen; PBF und komprimierte "
-                                      "Dateien bitte als Datei angeben");
-  }
+  const std::string_view format = FormatOfContent(in.AtEnd() ? std::string_view() : in.Available());
+  if (format == "osm" && !settings.areas) return MakeOsmXmlNodeReader(in, settings, notes);
   return std::make_unique<OsmReader>(in, settings, notes);
 }
 
