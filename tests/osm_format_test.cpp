@@ -595,7 +595,9 @@ TEST_F(Osm, DamagedPackingEndsTheRunAfterThePoisBeforeIt) {
       EXPECT_EQ(r.status, 1) << what;
       const std::vector<std::string> names = Names(ReadFile(dir / "out.csv"));
       // libosmium hands on XML a large buffer of objects at a time.
-      if (!(withAreas && what.starts_with("in.osm.gz"))) EXPECT_GT(names.size(), 0u) << what;
+      if (!(withAreas && what.starts_with("in.osm.gz"))) {
+        EXPECT_GT(names.size(), 0u) << what;
+      }
       ASSERT_LT(names.size(), std::size_t{kNodes}) << what;
       for (std::size_t i = 0; i < names.size(); ++i) ASSERT_EQ(names[i], std::to_string(i + 1)) << what;
       // The packing's failure, not the parser's at the end it was given.

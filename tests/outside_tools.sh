@@ -100,6 +100,20 @@ for ending in geojson geojsons; do
   done
 done
 
+# Packed outputs, opened by GDAL through its virtual file systems: our KMZ
+# is a zip with doc.kml, our .geojson.gz a gzip stream.
+"$poiconv" "$work/pois.kml" "$work/packed.kmz" || fail "poiconv to KMZ"
+"$poiconv" "$work/pois.geojson" "$work/packed.geojson.gz" || fail "poiconv to .geojson.gz"
+for source in "/vsizip/$work/packed.kmz/doc.kml" "$work/packed.kmz" "/vsigzip/$work/packed.geojson.gz"; do
+  out=$(ogrinfo -ro -al "$source" 2>&1)
+  for want in "Dom" "Kathedrale" "POINT (6.95803 50.94133)"; do holds "ogrinfo $source" "$out" "$want"; done
+done
+# GPSBabel reads the GPX that poiconv unpacks from a .gpx.gz.
+"$poiconv" "$work/pois.gpx" "$work/packed.gpx.gz" || fail "poiconv to .gpx.gz"
+"$poiconv" "$work/packed.gpx.gz" "$work/unpacked.gpx" || fail "poiconv from .gpx.gz"
+out=$(gpsbabel -i gpx -f "$work/unpacked.gpx" -o unicsv -F - 2>&1)
+holds "gpsbabel GPX from .gpx.gz" "$out" '1,50.941330,6.958030,"Dom","Kathedrale"'
+
 # GPSBabel: name, remark, position.
 for ending in gpx kml geojson; do
   out=$(gpsbabel -i "$ending" -f "$work/pois.$ending" -o unicsv -F - 2>&1)
