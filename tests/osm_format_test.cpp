@@ -386,7 +386,7 @@ TEST_F(Osm, BadXmlEndsTheRunAfterThePoisBeforeIt) {
   EXPECT_EQ(Names(ReadFile(dir / "out.csv")), (std::vector<std::string>{"N1", "N2", "N3"}));
   EXPECT_EQ(r.err,
             "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (3)\n"
-            "poiconv: Datensatz 4, Zeile 6: Fehlerhaftes XML (attributes construct error) nach n3\n");
+            "poiconv: Datensatz 4, Zeile 6: Fehlerhaftes OSM-XML (attributes construct error) nach n3\n");
 }
 
 TEST_F(Osm, CutPbfEndsTheRunAfterThePoisBeforeIt) {

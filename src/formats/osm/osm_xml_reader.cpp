@@ -52,7 +52,12 @@ class OsmXmlNodeReader final : public FedReader, private XmlPushParser::Handler 
       parse();
     } catch (const PoiError& e) {
       if (objectFailed_) throw;
-      throw PoiError(std::string(e.what()) + (lastId_.empty() ? " am Dateianfang" : " nach n" + lastId_));
+      // The shared parser speaks of XML; here the file is OSM XML, as the
+      // message of a damaged file read by libosmium says too.
+      std::string text = e.what();
+      constexpr std::string_view kXml = "Fehlerhaftes XML";
+      if (text.starts_with(kXml)) text.replace(0, kXml.size(), "Fehlerhaftes OSM-XML");
+      throw PoiError(text + (lastId_.empty() ? " am Dateianfang" : " nach n" + lastId_));
     }
   }
 
