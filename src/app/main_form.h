@@ -25,7 +25,7 @@
 #include <string_view>
 
 #include "app/about_form.h"
-#include "app/convert_dialog.h"
+#include "app/dialog/convert_dialog.h"
 #include "app/file_drops.h"
 #include "poi/poi_record.h"
 #include "run/conversion_run.h"

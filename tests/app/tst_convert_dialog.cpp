@@ -13,9 +13,9 @@
 #include <set>
 #include <string>
 
-#include "app/convert_dialog.h"
-#include "app/format_filters.h"
-#include "app/option_panel.h"
+#include "app/dialog/convert_dialog.h"
+#include "app/dialog/format_filters.h"
+#include "app/dialog/option_panel.h"
 #include "formats/format_table.h"
 #include "run/run_options.h"
 #include "window_fixture.h"

@@ -23,9 +23,9 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/convert_job.h"
+#include "app/dialog/convert_job.h"
 #include "app/file_drops.h"
-#include "app/option_panel.h"
+#include "app/dialog/option_panel.h"
 #include "run/run_settings.h"
 
 namespace poi {

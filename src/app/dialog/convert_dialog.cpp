@@ -1,4 +1,4 @@
-#include "app/convert_dialog.h"
+#include "app/dialog/convert_dialog.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/format_filters.h"
+#include "app/dialog/format_filters.h"
 #include "app/ui_kit.h"
 #include "poi/errors.h"
 #include "run/run_report.h"

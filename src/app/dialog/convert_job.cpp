@@ -1,4 +1,4 @@
-#include "app/convert_job.h"
+#include "app/dialog/convert_job.h"
 
 #include "poi/errors.h"
 

@@ -1,4 +1,4 @@
-#include "app/format_filters.h"
+#include "app/dialog/format_filters.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/option_panel.h"
+#include "app/dialog/option_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
