@@ -190,5 +190,22 @@ TEST_F(Files, PackedDataCutShortOrDamagedIsNamedAfterTheRecordsBeforeIt) {
   EXPECT_EQ(r.err, "poiconv: bad.csv.gz: Die gzip-Daten sind beschädigt (invalid block type)\n");
 }
 
+TEST_F(Files, AKmzWhoseEntryCannotBeReadIsNamedAndLeavesNothingOpen) {
+  // An entry packed by a method that no reader knows, in the local header
+  // and in the directory: the archive opens, the entry does not.
+  WriteFile(dir / "in.csv", Golden("pois.csv"));
+  ASSERT_EQ(Run({"in.csv", "karte.kmz"}).status, 0);
+  std::string kmz = ReadFile(dir / "karte.kmz");
+  const std::size_t directory = kmz.find(std::string("PK\x01\x02", 4));
+  ASSERT_NE(directory, std::string::npos);
+  kmz[8] = kmz[directory + 10] = 99;
+  WriteFile(dir / "karte.kmz", kmz);
+  const std::size_t open = test::OpenDescriptorCount();
+  const CliResult r = Run({"karte.kmz", "out.csv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "poiconv: karte.kmz: Die zip-Daten sind beschädigt (Eintrag nicht lesbar)\n");
+  EXPECT_EQ(test::OpenDescriptorCount(), open);
+}
+
 }  // namespace
 }  // namespace poi

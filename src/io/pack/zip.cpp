@@ -144,8 +144,16 @@ class ZipSource final : public ByteSource {
     zlib_filefunc64_def functions = FunctionsFor(stream_);
     zip_ = unzOpen2_64(path_.c_str(), &functions);
     if (zip_ == nullptr) ThrowDamaged("zip", path_, "kein Verzeichnis am Ende");
-    if (!FindEntry()) ThrowDamaged("zip", path_, "keine Datei darin");
-    if (unzOpenCurrentFile(zip_) != UNZ_OK) ThrowDamaged("zip", path_, "Eintrag nicht lesbar");
+    // A constructor that throws runs no destructor: the archive is closed
+    // here.
+    try {
+      if (!FindEntry()) ThrowDamaged("zip", path_, "keine Datei darin");
+      if (unzOpenCurrentFile(zip_) != UNZ_OK) ThrowDamaged("zip", path_, "Eintrag nicht lesbar");
+    } catch (...) {
+      unzClose(zip_);
+      zip_ = nullptr;
+      throw;
+    }
   }
 
   ~ZipSource() override {
