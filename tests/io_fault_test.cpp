@@ -251,14 +251,12 @@ TEST_P(FailureHalfway, OutputHoldsEveryRecordBefore) {
   host.settings.inputPath = dir / "in.csv";
   host.settings.outputPath = dir / "out";
   WriteFile(host.settings.inputPath, CsvLines(c.badRecord + 2, c.badRecord));
-  // A library may start threads on its first failing run that live on with
-  // their handles (libosmium's pool under wine); a run's own leak shows in
-  // every run, so the handles are counted around the second.
-  EXPECT_EQ(Outcome(host), "'x' ist kein gültiger Gleitkommawert");
   const std::size_t fds = OpenDescriptorCount();
   EXPECT_EQ(Outcome(host), "'x' ist kein gültiger Gleitkommawert");
   EXPECT_EQ(host.run.failedRecord(), c.badRecord);
-  EXPECT_EQ(OpenDescriptorCount(), fds);
+  // libosmium's writer ends threads of its own, whose handles wine closes a
+  // moment after they were joined.
+  EXPECT_EQ(test::SettledDescriptorCount(fds), fds);
   EXPECT_TRUE(test::SameBytes(ReadFile(clean.settings.outputPath), ReadFile(host.settings.outputPath)));
 
   WriteFile(host.settings.inputPath, CsvLines(c.badRecord + 2));

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <string_view>
 
@@ -98,6 +99,18 @@ inline std::size_t OpenDescriptorCount() {
   for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++n;
   return n;
 #endif
+}
+
+// The open files once they have settled at `expected`, or after two
+// seconds what they are then: a thread's handle may outlive its join for a
+// moment (under wine), a leaked one stays.
+inline std::size_t SettledDescriptorCount(std::size_t expected) {
+  std::size_t n = OpenDescriptorCount();
+  for (int i = 0; i < 40 && n != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    n = OpenDescriptorCount();
+  }
+  return n;
 }
 
 // A test name made of the words of a description: "a folder, given" gives
