@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/about_form.h"
-#include "app/batch_start.h"
-#include "app/main_form.h"
+#include "app/window/about_form.h"
+#include "app/window/batch_start.h"
+#include "app/window/main_form.h"
 #include "app/ui_kit.h"
 
 namespace poi {

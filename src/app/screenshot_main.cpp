@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/about_form.h"
+#include "app/window/about_form.h"
 #include "app/application.h"
-#include "app/batch_start.h"
-#include "app/main_form.h"
+#include "app/window/batch_start.h"
+#include "app/window/main_form.h"
 
 namespace {
 

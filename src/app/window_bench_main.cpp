@@ -18,9 +18,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/about_form.h"
-#include "app/batch_start.h"
-#include "app/main_form.h"
+#include "app/window/about_form.h"
+#include "app/window/batch_start.h"
+#include "app/window/main_form.h"
 #include "poi/text_encoding.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "app/application.h"
-#include "app/batch_start.h"
+#include "app/window/batch_start.h"
 #include "window_fixture.h"
 
 using poi::StartOutcome;

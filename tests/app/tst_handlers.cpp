@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "app/path_rules.h"
+#include "app/window/path_rules.h"
 #include "window_fixture.h"
 
 using poi::CoordForm;

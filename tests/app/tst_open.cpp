@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <optional>
 
-#include "app/batch_start.h"
+#include "app/window/batch_start.h"
 #include "window_fixture.h"
 
 using poi::ConvertDialog;

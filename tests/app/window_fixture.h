@@ -17,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/about_form.h"
-#include "app/main_form.h"
+#include "app/window/about_form.h"
+#include "app/window/main_form.h"
 
 namespace poi::test {
 

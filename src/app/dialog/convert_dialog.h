@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "app/dialog/convert_job.h"
-#include "app/file_drops.h"
+#include "app/window/file_drops.h"
 #include "app/dialog/option_panel.h"
 #include "run/run_settings.h"
 

@@ -1,4 +1,4 @@
-#include "app/batch_start.h"
+#include "app/window/batch_start.h"
 
 #include "app/ui_kit.h"
 

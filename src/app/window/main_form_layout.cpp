@@ -6,9 +6,9 @@
 
 #include <QScreen>
 
-#include "app/folder_icon.h"
-#include "app/form_builder.h"
-#include "app/main_form.h"
+#include "app/window/folder_icon.h"
+#include "app/window/form_builder.h"
+#include "app/window/main_form.h"
 #include "app/ui_kit.h"
 
 namespace poi {

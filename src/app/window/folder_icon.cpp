@@ -1,4 +1,4 @@
-#include "app/folder_icon.h"
+#include "app/window/folder_icon.h"
 
 #include <QPixmap>
 

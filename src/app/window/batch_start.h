@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "app/main_form.h"
+#include "app/window/main_form.h"
 
 namespace poi {
 

@@ -1,4 +1,4 @@
-#include "app/form_builder.h"
+#include "app/window/form_builder.h"
 
 #include <QPalette>
 #include <QStyle>

@@ -4,7 +4,7 @@
 
 #include <QCloseEvent>
 
-#include "app/main_form.h"
+#include "app/window/main_form.h"
 #include "app/ui_kit.h"
 #include "poi/text_encoding.h"
 

@@ -1,4 +1,4 @@
-#include "app/path_rules.h"
+#include "app/window/path_rules.h"
 
 namespace poi {
 

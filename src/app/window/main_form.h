@@ -24,9 +24,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/about_form.h"
+#include "app/window/about_form.h"
 #include "app/dialog/convert_dialog.h"
-#include "app/file_drops.h"
+#include "app/window/file_drops.h"
 #include "poi/poi_record.h"
 #include "run/conversion_run.h"
 #include "run/run_host.h"

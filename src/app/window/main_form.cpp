@@ -1,8 +1,8 @@
 // The main window's handlers: they keep the choices and the window's state.
 // The run itself is in main_form_run.cpp, the batch start in batch_start.cpp.
 
-#include "app/main_form.h"
-#include "app/path_rules.h"
+#include "app/window/main_form.h"
+#include "app/window/path_rules.h"
 #include "app/ui_kit.h"
 
 namespace poi {

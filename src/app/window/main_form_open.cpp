@@ -5,8 +5,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
-#include "app/main_form.h"
-#include "app/path_rules.h"
+#include "app/window/main_form.h"
+#include "app/window/path_rules.h"
 #include "app/ui_kit.h"
 
 namespace poi {

@@ -1,6 +1,6 @@
-#include "app/about_form.h"
+#include "app/window/about_form.h"
 
-#include "app/form_builder.h"
+#include "app/window/form_builder.h"
 #include "poi/version.h"
 
 namespace poi {

@@ -1,4 +1,4 @@
-#include "app/file_drops.h"
+#include "app/window/file_drops.h"
 
 #include <QAbstractScrollArea>
 #include <QDropEvent>
