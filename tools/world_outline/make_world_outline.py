@@ -92,6 +92,20 @@ def cut_at_antimeridian(line):
     return [p for p in pieces if len(p) >= 2]
 
 
+def cut_beyond_square(line):
+    """The line without its steps that run wholly beyond 85.05 degrees: the
+    map clamps them onto its upper or lower edge, where they would draw a
+    line that is no coast (Antarctica's ring closes along the pole)."""
+    limit = MAX_LATITUDE * UNITS
+    pieces = [[line[0]]]
+    for a, b in zip(line, line[1:]):
+        if abs(a[1]) > limit and abs(b[1]) > limit and (a[1] > 0) == (b[1] > 0):
+            pieces.append([b])
+        else:
+            pieces[-1].append(b)
+    return [p for p in pieces if len(p) >= 2]
+
+
 def project(point):
     """Normalized Web Mercator, as the program computes it."""
     lon, lat = point[0] / UNITS, point[1] / UNITS
@@ -141,7 +155,7 @@ def coarse_lines(lines, tolerance, min_extent):
     """The lines cut, simplified and without those too small to show."""
     result = []
     for line in lines:
-        for piece in cut_at_antimeridian(line):
+        for piece in (p for cut in cut_at_antimeridian(line) for p in cut_beyond_square(cut)):
             projected = [project(p) for p in piece]
             xs = [p[0] for p in projected]
             ys = [p[1] for p in projected]
