@@ -1,6 +1,5 @@
 #include "app/map/polyline_simplify.h"
 
-#include <QLineF>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -9,12 +8,13 @@
 namespace poi::map {
 namespace {
 
-double DistanceToSegment(QPointF p, QPointF a, QPointF b) {
+// Squared, as only comparisons are made: no square root in the inner loop.
+double SquaredDistanceToSegment(QPointF p, QPointF a, QPointF b) {
   const QPointF ab = b - a;
   const double length2 = QPointF::dotProduct(ab, ab);
-  if (length2 == 0) return QLineF(p, a).length();
-  const double t = std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0);
-  return QLineF(p, a + t * ab).length();
+  const double t = length2 == 0 ? 0.0 : std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0);
+  const QPointF off = p - (a + t * ab);
+  return QPointF::dotProduct(off, off);
 }
 
 }  // namespace
@@ -30,9 +30,10 @@ QPolygonF SimplifyPolyline(const QPolygonF& line, double tolerance) {
   if (line.front() == line.back()) {
     // A ring's chord from its start to its end has no length: it is split
     // at its point farthest from the start first.
+    const auto fromStart = [&line](qsizetype i) { return SquaredDistanceToSegment(line[i], line[0], line[0]); };
     qsizetype farthest = 1;
     for (qsizetype i = 2; i < n - 1; ++i) {
-      if (QLineF(line[0], line[i]).length() > QLineF(line[0], line[farthest]).length()) farthest = i;
+      if (fromStart(i) > fromStart(farthest)) farthest = i;
     }
     keep[static_cast<std::size_t>(farthest)] = true;
     ranges = {{0, farthest}, {farthest, n - 1}};
@@ -43,9 +44,9 @@ QPolygonF SimplifyPolyline(const QPolygonF& line, double tolerance) {
     const auto [first, last] = ranges.back();
     ranges.pop_back();
     qsizetype worst = -1;
-    double worstDistance = tolerance;
+    double worstDistance = tolerance * tolerance;
     for (qsizetype i = first + 1; i < last; ++i) {
-      const double d = DistanceToSegment(line[i], line[first], line[last]);
+      const double d = SquaredDistanceToSegment(line[i], line[first], line[last]);
       if (d > worstDistance) {
         worst = i;
         worstDistance = d;
