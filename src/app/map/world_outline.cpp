@@ -105,9 +105,9 @@ bool Overlaps(const QRectF& a, const QRectF& b) {
   return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
-// Lines of one pixel: the raster engine draws those on a fast path and
-// wider ones through its general stroker, some thirty times slower, which
-// for the whole world is a tenth of a second instead of milliseconds.
+// Lines of one pixel: the raster engine draws those on a fast path, and
+// wider ones through its general stroker, which for the whole world took
+// over a tenth of a second instead of a few milliseconds.
 QPen Hairline(const QColor& color) {
   QPen pen(color, 1);
   pen.setCosmetic(true);
