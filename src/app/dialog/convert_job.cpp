@@ -3,7 +3,6 @@
 #include "poi/errors.h"
 
 namespace poi {
-
 ConvertJob::ConvertJob(RunSettings settings, int previewRecords)
     : settings_(std::move(settings)), previewRecords_(previewRecords) {}
 
@@ -34,13 +33,7 @@ void ConvertJob::Run() noexcept {
 
 void ConvertJob::ShowRecord(const PoiRecord& record) {
   if (static_cast<int>(preview_.size()) >= previewRecords_) return;
-  PreviewRecord& shown = preview_.emplace_back();
-  for (std::size_t i = 0; i < kTextFieldCount; ++i) shown.texts[i] = record.text(static_cast<TextField>(i));
-  for (std::size_t i = 0; i < kCoordCount; ++i) shown.coords[i] = record.CoordText(static_cast<Coord>(i));
-  for (std::size_t i = 0; i < record.propertyCount(); ++i) {
-    const Property p = record.property(i);
-    shown.properties.emplace_back(p.key, p.value);
-  }
+  preview_.push_back(ShownRecordOf(record));
 }
 
 void ConvertJob::ShowCounters(const RunState& state) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shown_record.h"
 #include "formats/run_notes.h"
 #include "run/conversion_run.h"
 #include "run/run_host.h"
@@ -20,14 +21,6 @@
 #include "run/run_settings.h"
 
 namespace poi {
-
-// A record of a preview: its texts and coordinates as the run showed them,
-// and its properties.
-struct PreviewRecord {
-  std::array<std::string, kTextFieldCount> texts;
-  std::array<std::string, kCoordCount> coords;
-  std::vector<std::pair<std::string, std::string>> properties;
-};
 
 class ConvertJob final : public RunHost, public WarningSink {
  public:
