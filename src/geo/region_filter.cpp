@@ -35,4 +35,9 @@ bool PassesRegionFilter(double x, double y, RegionFilter filter) {
   return Greater(x, kWest) && Less(x, kEast) && Greater(y, kSouth) && Less(y, kNorth);
 }
 
+RegionBox GermanyBox() {
+  return {static_cast<double>(kWest), static_cast<double>(kSouth), static_cast<double>(kEast),
+          static_cast<double>(kNorth)};
+}
+
 }  // namespace poi

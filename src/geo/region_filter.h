@@ -8,4 +8,11 @@ enum class RegionFilter { All, Germany };
 // raises FloatInvalidError.
 bool PassesRegionFilter(double x, double y, RegionFilter filter);
 
+// The Germany box in degrees, for drawing it; the filter itself compares
+// with the exact decimals.
+struct RegionBox {
+  double west, south, east, north;
+};
+RegionBox GermanyBox();
+
 }  // namespace poi

@@ -251,7 +251,8 @@ void TestLayout::menu() {
   QCOMPARE(bar[2], w.form.aboutAction);
   QCOMPARE(w.form.aboutAction->text(), QString("About"));
   QCOMPARE(w.form.aboutAction->menu(), nullptr);
-  QCOMPARE(w.form.fileMenu->actions(), (QList<QAction*>{w.form.convertAllAction, w.form.quitAction}));
+  QCOMPARE(w.form.fileMenu->actions(), (QList<QAction*>{w.form.convertAllAction, w.form.mapAction, w.form.quitAction}));
+  QCOMPARE(w.form.mapAction->text(), QString("Karte"));
   QCOMPARE(w.form.convertAllAction->text(), QString("Konvertieren (alle Formate)\u2026"));
   QCOMPARE(w.form.quitAction->text(), QString("beenden"));
   QCOMPARE(w.form.editMenu->actions(), (QList<QAction*>{w.form.inputFileAction, w.form.outputFileAction}));

@@ -47,23 +47,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
   return Named(new QPushButton(text, parent), name);
 }
 
-// The preview's columns: the fields in the order people read them, then
-// one column for each property key.
-struct FieldColumn {
-  bool isText;
-  TextField text;
-  Coord coord;
-};
-constexpr FieldColumn kFieldColumns[] = {
-    {true, TextField::Name, Coord::X},         {true, TextField::Remark, Coord::X},
-    {false, TextField::Name, Coord::X},        {false, TextField::Name, Coord::Y},
-    {true, TextField::Street, Coord::X},       {true, TextField::HouseNumber, Coord::X},
-    {true, TextField::PostCode, Coord::X},     {true, TextField::City, Coord::X},
-    {true, TextField::Header, Coord::X},       {true, TextField::Extra7, Coord::X},
-    {true, TextField::Extra9, Coord::X},       {false, TextField::Name, Coord::X2},
-    {false, TextField::Name, Coord::Y2},
-};
-constexpr const char* kCoordNames[] = {"X", "Y", "X2", "Y2"};
 
 QTableWidget* Table(QWidget* parent, const char* name, const QStringList& headers) {
   auto* table = Named(new QTableWidget(0, static_cast<int>(headers.size()), parent), name);
@@ -99,11 +82,15 @@ ConvertDialog::ConvertDialog(QWidget* parent) : QDialog(parent) {
   startButton = Button(this, "startButton", QStringLiteral("Start"));
   cancelButton = Button(this, "cancelButton", QStringLiteral("Abbrechen"));
   closeButton = Button(this, "closeButton", QStringLiteral("Schließen"));
+  mapInputsButton = Button(this, "mapInputsButton", QStringLiteral("Karte der Eingaben"));
+  mapOutputButton = Button(this, "mapOutputButton", QStringLiteral("Karte der Ausgabe"));
   startButton->setDefault(true);
   buttons->addWidget(previewButton);
   buttons->addWidget(startButton);
   buttons->addWidget(cancelButton);
   buttons->addStretch();
+  buttons->addWidget(mapInputsButton);
+  buttons->addWidget(mapOutputButton);
   buttons->addWidget(closeButton);
   layout->addLayout(buttons);
 
@@ -240,6 +227,8 @@ void ConvertDialog::ConnectHandlers() {
   click(startButton, &ConvertDialog::StartClick);
   click(previewButton, &ConvertDialog::PreviewClick);
   click(cancelButton, &ConvertDialog::CancelClick);
+  click(mapInputsButton, &ConvertDialog::MapInputsClick);
+  click(mapOutputButton, &ConvertDialog::MapOutputClick);
   connect(closeButton, &QAbstractButton::clicked, this, &QWidget::close);
   connect(outputPathEdit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
   connect(inputList, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
@@ -335,6 +324,35 @@ RunSettings ConvertDialog::SettingsFor(RunMode mode) const {
   return settings;
 }
 
+void ConvertDialog::MapInputsClick() {
+  if (inputList->count() == 0) return;
+  RunSettings settings;
+  try {
+    settings = SettingsFor(RunMode::Browse);
+  } catch (const OptionError& error) {
+    ShowStatus(Utf8(error.message), true);
+    return;
+  } catch (const std::exception& error) {
+    ShowStatus(Utf8(error.what()), true);
+    return;
+  }
+  const QStringList inputs = Inputs();
+  for (qsizetype i = 1; i < inputs.size(); ++i) settings.moreInputs.push_back(CorePath(inputs[i]));
+  ShowMap(settings);
+}
+
+void ConvertDialog::MapOutputClick() {
+  if (writtenOutput_) ShowMap(*writtenOutput_);
+}
+
+void ConvertDialog::ShowMap(const RunSettings& settings) {
+  if (mapWindow_ == nullptr) mapWindow_ = new map::MapWindow(this);
+  mapWindow_->show();
+  mapWindow_->raise();
+  mapWindow_->activateWindow();
+  mapWindow_->ShowSource({settings, settings.regionFilter == RegionFilter::Germany});
+}
+
 void ConvertDialog::Begin(RunMode mode) {
   if (job_ || inputList->count() == 0) return;
   RunSettings settings;
@@ -395,6 +413,19 @@ void ConvertDialog::JobFinished() {
   progressBar->setValue(job->outcome() == ConvertJob::Outcome::Ended ? kProgressRange : progressBar->value());
   const bool preview = jobMode_ == RunMode::Browse;
   if (preview) ShowPreview(job->preview());
+  // The output as written, to be read back for its map: its format and
+  // coordinates are the run's output's.
+  if (!preview && job->outcome() == ConvertJob::Outcome::Ended) {
+    RunSettings written = job->Settings();
+    written.inputPath = written.outputPath;
+    written.moreInputs.clear();
+    written.inputFormat = written.outputFormat;
+    written.inputCoordForm = written.outputCoordForm;
+    written.identifyInput = false;
+    writtenOutput_ = std::move(written);
+  } else if (!preview) {
+    writtenOutput_.reset();
+  }
   summaryLabel->setText(preview ? QString() : Utf8(job->summary()));
   switch (job->outcome()) {
     case ConvertJob::Outcome::Ended:
@@ -435,10 +466,10 @@ void ConvertDialog::AddWarning(const WarningReport& report) {
 }
 
 void ConvertDialog::ShowPreview(const std::vector<PreviewRecord>& records) {
+  // The fields in the order people read them, then one column for each
+  // property key.
   QStringList headers;
-  for (const FieldColumn& c : kFieldColumns) {
-    headers << (c.isText ? Utf8(TextFieldName(c.text)) : QString::fromLatin1(kCoordNames[static_cast<int>(c.coord)]));
-  }
+  for (std::size_t i = 0; i < kShownFieldCount; ++i) headers << Utf8(ShownFieldName(i));
   const int fieldColumns = static_cast<int>(headers.size());
   // One column for each key, in the order the keys first appear.
   for (const PreviewRecord& record : records) {
@@ -453,10 +484,8 @@ void ConvertDialog::ShowPreview(const std::vector<PreviewRecord>& records) {
   for (int row = 0; row < static_cast<int>(records.size()); ++row) {
     const PreviewRecord& record = records[static_cast<std::size_t>(row)];
     for (int column = 0; column < fieldColumns; ++column) {
-      const FieldColumn& c = kFieldColumns[column];
-      const std::string& text = c.isText ? record.texts[static_cast<std::size_t>(c.text)]
-                                         : record.coords[static_cast<std::size_t>(c.coord)];
-      previewTable->setItem(row, column, new QTableWidgetItem(Utf8(text)));
+      previewTable->setItem(row, column,
+                            new QTableWidgetItem(Utf8(ShownFieldText(record, static_cast<std::size_t>(column)))));
     }
     for (const auto& [key, value] : record.properties) {
       const int column = static_cast<int>(headers.indexOf(Utf8(key), fieldColumns));
@@ -482,6 +511,8 @@ void ConvertDialog::UpdateButtons() {
   const bool inputs = inputList->count() > 0;
   startButton->setEnabled(!running && inputs && !outputPathEdit->text().isEmpty());
   previewButton->setEnabled(!running && inputs);
+  mapInputsButton->setEnabled(inputs);
+  mapOutputButton->setEnabled(!running && writtenOutput_.has_value());
   cancelButton->setEnabled(running);
   removeInputButton->setEnabled(!inputList->selectedItems().isEmpty());
   moveUpButton->setEnabled(inputList->currentRow() > 0);

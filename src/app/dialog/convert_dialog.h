@@ -22,10 +22,12 @@
 #include <QThread>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "app/dialog/convert_job.h"
 #include "app/window/file_drops.h"
 #include "app/dialog/option_panel.h"
+#include "app/map/map_window.h"
 #include "run/run_settings.h"
 
 namespace poi {
@@ -45,6 +47,8 @@ class ConvertDialog : public QDialog {
   // The inputs in their order.
   QStringList Inputs() const;
   bool RunInProgress() const { return job_ != nullptr; }
+  // The dialog's map, once opened.
+  map::MapWindow* mapWindow() const { return mapWindow_; }
 
   // The number of records that "Vorschau" shows.
   static constexpr int kPreviewRecords = 100;
@@ -58,6 +62,8 @@ class ConvertDialog : public QDialog {
   void StartClick();         // startButton "Start": the conversion
   void PreviewClick();       // previewButton "Vorschau": the first records of the first input
   void CancelClick();        // cancelButton "Abbrechen": ends the run between two records
+  void MapInputsClick();     // mapInputsButton "Karte der Eingaben"
+  void MapOutputClick();     // mapOutputButton "Karte der Ausgabe": the output of the last run
 
   // The controls; each has the member's name as its object name, the
   // options' fields the option's name (OptionPanel).
@@ -81,6 +87,8 @@ class ConvertDialog : public QDialog {
   QPushButton* startButton;
   QPushButton* cancelButton;
   QPushButton* closeButton;        // "Schließen": hides the dialog; a run goes on
+  QPushButton* mapInputsButton;
+  QPushButton* mapOutputButton;
   QProgressBar* progressBar;       // by bytes read of the inputs
   QLabel* statusLabel;             // how far the run is, how it ended, its error
   QTabWidget* resultTabs;
@@ -114,6 +122,7 @@ class ConvertDialog : public QDialog {
   void ShowStatus(const QString& text, bool error = false);
   void UpdateButtons();
   void MoveInput(int by);
+  void ShowMap(const RunSettings& settings);
   void DroppedOnField(const QStringList& files, QWidget* field);
 
   // The values kept for the next time: the options, the formats chosen and
@@ -130,6 +139,10 @@ class ConvertDialog : public QDialog {
   qint64 jobBytes_ = 0;
   QTimer progressTimer_;
   ui::FileDropFilter* dropFilter_;
+  // The settings of the last run that ended well, turned to read its
+  // output back.
+  std::optional<RunSettings> writtenOutput_;
+  map::MapWindow* mapWindow_ = nullptr;
 };
 
 }  // namespace poi

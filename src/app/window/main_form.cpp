@@ -79,6 +79,7 @@ void TForm1::ConnectHandlers() {
   menu(outputFileAction, &TForm1::BitBtn4Click);
   menu(aboutAction, &TForm1::about2Click);
   menu(convertAllAction, &TForm1::KonvertierenAlle1Click);
+  menu(mapAction, &TForm1::Karte1Click);
 
   selected(inputDatRadio, &TForm1::RadioButton1Click);
   selected(inputCsvRadio, &TForm1::RadioButton2Click);

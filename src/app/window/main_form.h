@@ -26,6 +26,7 @@
 
 #include "app/window/about_form.h"
 #include "app/dialog/convert_dialog.h"
+#include "app/map/map_window.h"
 #include "app/window/file_drops.h"
 #include "poi/poi_record.h"
 #include "run/conversion_run.h"
@@ -66,6 +67,7 @@ class TForm1 : public QMainWindow, public RunHost {
   void beenden1Click();       // quitAction
   void about2Click();         // aboutAction
   void KonvertierenAlle1Click();  // convertAllAction: opens the dialog
+  void Karte1Click();             // mapAction: the points of `input` on the map
 
   // Opens files as the command line or a file manager hands them over: one
   // whose last three characters are a type key goes into `input` with its
@@ -82,6 +84,8 @@ class TForm1 : public QMainWindow, public RunHost {
   ConvertDialog& OpenConvertDialog();
   // The dialog, or null while it has never been opened.
   ConvertDialog* convertDialog() const { return convertDialog_; }
+  // The window "Karte", once opened.
+  map::MapWindow* mapWindow() const { return mapWindow_; }
 
   // Enables "Start" when the paths that the chosen function needs are
   // filled; never while a run is in progress.
@@ -124,6 +128,7 @@ class TForm1 : public QMainWindow, public RunHost {
   QMenuBar* mainMenu;                 // MainMenu1
   QMenu* fileMenu;                    // Datei1         "Datei"
   QAction* convertAllAction;          // KonvertierenAlle1  "Konvertieren (alle Formate)…"
+  QAction* mapAction;                 // Karte1         "Karte"
   QAction* quitAction;                // beenden1       "beenden"
   QMenu* editMenu;                    // bearbeiten1    "Bearbeiten"
   QAction* inputFileAction;           // About1         "Input file": does what "Quelle" does
@@ -280,6 +285,9 @@ class TForm1 : public QMainWindow, public RunHost {
   bool progressPending_ = false;
 
   ConvertDialog* convertDialog_ = nullptr;
+  map::MapWindow* mapWindow_ = nullptr;
+  // The input the map shows: a browse run of it marks its record there.
+  std::string mapInput_;
   ui::FileDropFilter* dropFilter_ = nullptr;
 
   bool runStarted_ = false;

@@ -80,6 +80,8 @@ void TForm1::CreateMenu() {
   fileMenu->setObjectName(QStringLiteral("Datei1"));
   convertAllAction = fileMenu->addAction(QStringLiteral("Konvertieren (alle Formate)…"));
   convertAllAction->setObjectName(QStringLiteral("KonvertierenAlle1"));
+  mapAction = fileMenu->addAction(QStringLiteral("Karte"));
+  mapAction->setObjectName(QStringLiteral("Karte1"));
   quitAction = fileMenu->addAction(QStringLiteral("beenden"));
   quitAction->setObjectName(QStringLiteral("beenden1"));
   editMenu = mainMenu->addMenu(QStringLiteral("Bearbeiten"));

@@ -19,6 +19,17 @@ const FileFormat* WindowFormatOf(const QString& path) { return FormatOfTypeKey(p
 
 void TForm1::KonvertierenAlle1Click() { OpenConvertDialog(); }
 
+void TForm1::Karte1Click() {
+  if (mapWindow_ == nullptr) mapWindow_ = new map::MapWindow(this);
+  mapWindow_->show();
+  mapWindow_->raise();
+  mapWindow_->activateWindow();
+  if (settings_.inputPath.empty()) return;
+  TakeChoices();
+  mapInput_ = settings_.inputPath;
+  mapWindow_->ShowSource({settings_, settings_.regionFilter == RegionFilter::Germany});
+}
+
 ConvertDialog& TForm1::OpenConvertDialog() {
   if (convertDialog_ == nullptr) convertDialog_ = new ConvertDialog(this);
   convertDialog_->show();

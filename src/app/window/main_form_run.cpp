@@ -109,6 +109,10 @@ void TForm1::RefreshView() {
     }
     shownRevision_ = record.revision();
   }
+  // The record browsed is marked on the map of the same input.
+  if (runMode_ == RunMode::Browse && run_.InProgress() && mapWindow_ != nullptr && settings_.inputPath == mapInput_) {
+    mapWindow_->SetHighlight(static_cast<std::uint64_t>(run_.state().RecordCount) + 1);
+  }
   if (countersPending_) {
     ui::SetEditText(recordCountEdit, QString::number(counters_.RecordCount));
     ui::SetEditText(deletedCountEdit, QString::number(counters_.DeletedCount));
