@@ -1,14 +1,21 @@
 // poi-screenshot: saves pictures of the windows for the README.
-//   poi-screenshot BILD.png [EINGABE.csv]   the main window
-//   poi-screenshot --about BILD.png          the about box open over the main window
+//   poi-screenshot BILD.png [EINGABE.csv]     the main window
+//   poi-screenshot --about BILD.png            the about box open over the main window
+//   poi-screenshot --dialog BILD.png EINGABE...  the dialog "Konvertieren (alle Formate)"
+//                                              with its preview of the first input
+//   poi-screenshot --map BILD.png EINGABE...     the map of the inputs, offline
 // With an input file the picture shows its first record in a browse run,
 // taken while the run waits for "Weiter"; the run is then stopped.
 
 #include <QApplication>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
+#include "app/dialog/convert_dialog.h"
+#include "app/map/map_window.h"
 #include "app/window/about_form.h"
 #include "app/application.h"
 #include "app/window/batch_start.h"
@@ -30,15 +37,78 @@ QPixmap AboutOverMainWindow(QWidget& form, QWidget& about) {
   return picture;
 }
 
+// The dialog with its inputs, once their preview has been read.
+int DialogPicture(const QString& picture, const QStringList& inputs) {
+  poi::ConvertDialog dialog;
+  dialog.resize(900, 760);
+  dialog.show();
+  dialog.AddInputs(inputs);
+  dialog.SetOutput(QStringLiteral("pois.gpx"));
+  bool saved = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (dialog.RunInProgress()) return;
+    poll.stop();
+    saved = dialog.grab().save(picture);
+    QApplication::quit();
+  });
+  QTimer::singleShot(0, &dialog, [&] {
+    dialog.previewButton->click();
+    poll.start(50);
+  });
+  QApplication::exec();
+  return saved ? 0 : 1;
+}
+
+// The map of the inputs, with the outline shipped: no tile is loaded.
+int MapPicture(const QString& picture, const QStringList& inputs) {
+  poi::map::MapWindow window;
+  window.askConsent = [](const QString&) { return false; };
+  window.resize(900, 600);
+  window.show();
+  poi::RunSettings settings;
+  settings.identifyInput = true;
+  settings.inputPath = inputs.front().toStdString();
+  settings.inputFormat = poi::FormatOfPath(settings.inputPath);
+  for (qsizetype i = 1; i < inputs.size(); ++i) settings.moreInputs.push_back(inputs[i].toStdString());
+  window.ShowSource({settings, true});
+  bool saved = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (window.Loading()) return;
+    poll.stop();
+    // The first point clicked, so that the picture shows its details too.
+    if (window.points()->size() > 0) window.ShowDetails((*window.points())[0]);
+    QTimer::singleShot(300, &window, [&] {
+      saved = window.grab().save(picture);
+      QApplication::quit();
+    });
+  });
+  poll.start(50);
+  QApplication::exec();
+  return saved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList arguments = QCoreApplication::arguments();
   const qsizetype count = arguments.size();
+  if (count >= 4 && (arguments[1] == u"--dialog" || arguments[1] == u"--map")) {
+    poi::SetUpApplication();
+    // The pictures leave the user's settings alone.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    const QStringList inputs = arguments.mid(3);
+    return arguments[1] == u"--dialog" ? DialogPicture(arguments[2], inputs) : MapPicture(arguments[2], inputs);
+  }
   const bool about = count >= 2 && arguments[1] == u"--about";
   if (about ? count != 3 : (count < 2 || count > 3)) {
-    std::fputs("Aufruf: poi-screenshot BILD.png [EINGABE.csv]\n       poi-screenshot --about BILD.png\n", stderr);
+    std::fputs("Aufruf: poi-screenshot BILD.png [EINGABE.csv]\n       poi-screenshot --about BILD.png\n"
+               "       poi-screenshot --dialog BILD.png EINGABE...\n       poi-screenshot --map BILD.png EINGABE...\n",
+               stderr);
     return 2;
   }
   poi::SetUpApplication();

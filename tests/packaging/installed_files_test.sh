@@ -22,7 +22,8 @@ if [ "$window" = 1 ]; then
   files+=(bin/poi-converter share/man/man1/poi-converter.1
     "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
     "share/mime/packages/$app_id.xml"
-    "share/icons/hicolor/scalable/apps/$app_id.svg" "share/icons/hicolor/128x128/apps/$app_id.png")
+    "share/icons/hicolor/scalable/apps/$app_id.svg" "share/icons/hicolor/128x128/apps/$app_id.png"
+    share/doc/poi-konverter/dialog.png share/doc/poi-konverter/map.png)
 fi
 for f in "${files[@]}"; do
   [ -f "$prefix/$f" ] || fail "$f fehlt"
