@@ -463,12 +463,17 @@ void TestMap::browseMarksTheRecordOnTheMap() {
   poi::test::ModalAnswerer answerer;
   poi::test::Windows w;
   poi::test::Show(w);
+  w.form.mapAction->trigger();
+  QCOMPARE(w.form.mapWindow()->statusLabel->text(), QString("Keine Eingabedatei gewählt"));
   w.form.inputPathEdit->setText(path);
   w.form.mapAction->trigger();
   poi::map::MapWindow* map = w.form.mapWindow();
   QVERIFY(map != nullptr);
   QTRY_VERIFY_WITH_TIMEOUT(!map->Loading(), 20000);
   QCOMPARE(map->points()->size(), std::uint64_t{4});
+  QVERIFY(!map->mapView->germanyBox());
+  w.form.germanyOnlyRadio->setChecked(true);
+  QVERIFY(map->mapView->germanyBox());
   w.form.browseRadio->setChecked(true);
   std::vector<std::uint64_t> marked;
   poi::test::BrowseDriver driver(w.form, 3);

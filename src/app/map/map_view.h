@@ -30,6 +30,7 @@ class MapView : public QWidget {
   // Tiles from this source under the points, or none: the outline alone.
   void SetTiles(TileSource* tiles);
   void SetGermanyBox(bool shown);
+  bool germanyBox() const { return germanyBox_; }
   void SetSwapped(bool swapped);
   // The record of this number is marked, if it has a point; 0 for none.
   void SetHighlight(std::uint64_t record);

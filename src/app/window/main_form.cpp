@@ -67,6 +67,10 @@ void TForm1::ConnectHandlers() {
           [this](const QString& text) { settings_.inputPath = CorePath(text); });
   connect(outputPathEdit, &QLineEdit::textChanged, this,
           [this](const QString& text) { settings_.outputPath = CorePath(text); });
+  // The map of the input draws the Germany box while that filter is chosen.
+  connect(germanyOnlyRadio, &QRadioButton::toggled, this, [this](bool on) {
+    if (mapWindow_ != nullptr) mapWindow_->mapView->SetGermanyBox(on);
+  });
 
   connect(closeButton, &QAbstractButton::clicked, this, &QWidget::close);
   click(inputBrowseButton, &TForm1::BitBtn3Click);

@@ -24,7 +24,10 @@ void TForm1::Karte1Click() {
   mapWindow_->show();
   mapWindow_->raise();
   mapWindow_->activateWindow();
-  if (settings_.inputPath.empty()) return;
+  if (settings_.inputPath.empty()) {
+    mapWindow_->statusLabel->setText(QStringLiteral("Keine Eingabedatei gewählt"));
+    return;
+  }
   TakeChoices();
   mapInput_ = settings_.inputPath;
   mapWindow_->ShowSource({settings_, settings_.regionFilter == RegionFilter::Germany});
