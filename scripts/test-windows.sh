@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs the cross-built core and command-line tests under wine, then checks
 # that poiconv.exe converts examples/pois.csv to the same bytes as the Linux
-# build, with and without Mercator, and with --gui so does poi-converter.exe
-# in batch mode.
+# build, with and without Mercator. With --gui it runs the window's tests
+# (tests/app, the tst_*.exe) under wine too, and compares poi-converter.exe's
+# batch mode with the Linux window's.
 #
 #   scripts/test-windows.sh           builds first (scripts/build-windows.sh --test)
 #   scripts/test-windows.sh --gui     the window too (scripts/build-windows.sh --test --gui)
 #   scripts/test-windows.sh --built   uses build-win/ as it is (the window's
-#                                     zip too when POI_WIN_GUI=true)
+#                                     tests in build-win-gui/ and its zip too
+#                                     when POI_WIN_GUI=true)
 #
 # wine's prefix is initialised once, in the cache of build-windows.sh.
 set -euo pipefail
@@ -56,6 +58,47 @@ for suite in core_tests cli_tests; do
   failed=$((failed + ${f:-0}))
   skipped=$((skipped + ${s:-0}))
 done
+
+# The window's tests, with --gui: Qt Test's own counts. wine hands no QT_
+# variables to the program, so the platform is named on the command line:
+# the minimal one, with the system's fonts (enable_fonts; without it there
+# are none, and texts have no size). It needs no display and gives the
+# tests Qt's own dialogs, as offscreen does on Linux; offscreen itself is
+# not in Qt for Windows, as it needs FreeType, whose font list on Windows
+# would moreover be empty. The Windows platform would need an X server for
+# wine, and opens Windows' own file dialogs, which no test can answer.
+# They run in their build folder, so that the folders they make under /tmp
+# lie on wine's drive Z:, where their paths point.
+gui_build_dir=$root/build-win-gui
+if [ "${POI_WIN_GUI:-false}" = true ]; then
+  window_tests=("$gui_build_dir"/bin/tst_*.exe)
+  if [ ! -f "${window_tests[0]}" ]; then
+    echo "no window tests in $gui_build_dir/bin (scripts/build-windows.sh --test --gui)" >&2
+    status=1
+    window_tests=()
+  fi
+  for exe in "${window_tests[@]}"; do
+    suite=$(basename "$exe" .exe)
+    log=$gui_build_dir/$suite-wine.log
+    start=$SECONDS
+    if (cd "$gui_build_dir" && timeout 900 wine "$exe" -platform minimal:enable_fonts) >"$log" 2>&1; then :; else
+      status=1
+    fi
+    tr -d '\r' <"$log" | grep -E '^(FAIL!|SKIP) ' || true
+    counts=$(tr -d '\r' <"$log" | sed -n 's/^Totals: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped.*/\1 \2 \3/p')
+    if [ -z "$counts" ]; then
+      echo "$suite.exe ended without a result; its log: $log" >&2
+      tail -n 20 "$log" >&2
+      status=1
+      counts="0 1 0"
+    fi
+    read -r p f s <<<"$counts"
+    echo "$suite.exe under wine: $p passed, $f failed, $s skipped ($((SECONDS - start)) s)"
+    passed=$((passed + p))
+    failed=$((failed + f))
+    skipped=$((skipped + s))
+  done
+fi
 
 # The same bytes as Linux for the example, as a user would convert it with
 # the programs from the zips.

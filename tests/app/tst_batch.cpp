@@ -45,7 +45,13 @@ struct Program {
 };
 
 // Runs the program as a script on a server would: no display at all.
-Program RunWithoutDisplay(const QStringList& arguments, const QString& runtimeDir) {
+// Windows always has its desktop; scripts there name the platform that
+// shows nothing (-platform minimal), which the platform tests below add
+// themselves.
+Program RunWithoutDisplay(QStringList arguments, const QString& runtimeDir) {
+#ifdef Q_OS_WIN
+  if (!arguments.contains(QStringLiteral("-platform"))) arguments = QStringList{"-platform", "minimal"} + arguments;
+#endif
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
@@ -280,6 +286,9 @@ void TestBatch::platformThatShowsNothing() {
   QFETCH(int, exitStatus);
   QFETCH(QString, stderrText);
   QFETCH(QStringList, written);
+#ifdef Q_OS_WIN
+  if (platform == u"offscreen") QSKIP("Qt for Windows is built without FreeType, which offscreen needs there");
+#endif
   Folder folder;
   WriteInputs(folder);
   QTemporaryDir runtimeDir;
