@@ -6,6 +6,11 @@
 #include <QStringList>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "poi/text_encoding.h"
 
 namespace poi::ui {
@@ -14,7 +19,13 @@ namespace {
 bool headless = false;
 
 void PrintToStderr(const QString& text) {
-  // The box shows its lines; stderr gets the same lines with Unix line ends.
+  // The box shows its lines; stderr gets the same lines with Unix line ends,
+  // on Windows too, as poiconv writes them there: the C runtime's text mode
+  // would put a CR before each LF. A window program started without
+  // redirection has no stderr to set.
+#ifdef Q_OS_WIN
+  if (::_fileno(stderr) >= 0) ::_setmode(::_fileno(stderr), _O_BINARY);
+#endif
   QString lines = text;
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   const QByteArray bytes = lines.toUtf8() + '\n';
