@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QtTest>
@@ -628,7 +629,9 @@ void TestConvertDialog::mergeDedupeSortIntoDat() {
                QStringLiteral("11 Datensätze gelesen (%1 2, %2 9), 0 gefiltert, 3 doppelt, 8 geschrieben")
                    .arg(folder.Path("orte.gpx"), folder.Path("orte.csv"))),
            qPrintable(dialog.summaryLabel->text()));
-  QCOMPARE(dialog.statusLabel->text(), QStringLiteral("Fertig: 8 Datensätze in %1 geschrieben").arg(folder.Path("liste.dat")));
+  // The status names the file as the system writes paths (with backslashes on Windows).
+  QCOMPARE(dialog.statusLabel->text(), QStringLiteral("Fertig: 8 Datensätze in %1 geschrieben")
+                                           .arg(QDir::toNativeSeparators(folder.Path("liste.dat"))));
 
   // The same list as CSV shows which records they are, in German order.
   ConvertBoth(dialog, folder, reference, {{"orte.gpx", "orte.csv"}, "liste.csv", {"--dedupe", "25", "--sort", "name"}});

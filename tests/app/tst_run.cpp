@@ -181,6 +181,14 @@ void TestRun::everyProgressStepIsPainted() {
   BrowseDriver driver(w.form);
   std::vector<int> drawnAtRecord;
   driver.atRecord = [&](const BrowseDriver::Seen&) {
+#ifdef Q_OS_WIN
+    // There the paint follows the record's fields one pass of the event
+    // loop later, with the Windows platform as with the minimal one (under
+    // wine); it must still come while the run waits, long before anyone
+    // could click "Weiter". A step never painted still fails below.
+    QTest::qWaitFor([&] { return !painted.values().empty() && painted.values().back() == w.form.progressBar->value(); },
+                    1000);
+#endif
     drawnAtRecord.push_back(painted.values().empty() ? -1 : painted.values().back());
   };
   Run(w, folder.Write("six.csv", CsvRecords(6)), QString(), true);

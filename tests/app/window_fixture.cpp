@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -98,7 +100,10 @@ QByteArray Folder::Read(const QString& name) const {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool Folder::Exists(const QString& name) const { return QFile::exists(Path(name)); }
+bool Folder::Exists(const QString& name) const {
+  const QFileInfo file(Path(name));
+  return file.exists() && file.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System).contains(file.fileName());
+}
 
 QByteArray CsvLine(int k) {
   const QByteArray n = QByteArray::number(k);

@@ -69,6 +69,9 @@ class Folder {
   // Writes the bytes and returns the file's path.
   QString Write(const QString& name, const QByteArray& bytes) const;
   QByteArray Read(const QString& name) const;
+  // A file of exactly this name, letter case included: where names differ
+  // only in case the file system may take one for the other (Windows), and
+  // a test of which name was written must not.
   bool Exists(const QString& name) const;
 
  private:
