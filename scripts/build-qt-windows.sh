@@ -7,7 +7,7 @@
 # the window and its tests need (Core, Gui, Widgets, the Windows platform and
 # style, the minimal platform for scripts, Network with the system's TLS,
 # Schannel, and Test). Debian's Linux Qt runs as its tools (moc, uic, rcc:
-# QT_HOST_PATH). On two cores this takes about 50 minutes.
+# QT_HOST_PATH). On two cores this takes about an hour.
 # Qt's sources need two changes for it, made on a fresh copy each time:
 #  - the tablet headers wintab.h and pktdef.h, which Debian's source leaves
 #    out because their licence forbids changes, are wine's (libwine-dev),
@@ -87,11 +87,13 @@ EOF
 qt_stamp="$cache/stamps/qt6-$({ declare -f build_qt6; cat "${qt_patches[@]}"; } | sha1sum | cut -c1-12)"
 
 if $gui; then
-  # Linux Qt for its tools and its German texts, and the tablet headers.
-  "$root/scripts/install-deps.sh" libwine-dev patch
+  # Linux Qt for its tools and its German texts, and the tablet headers;
+  # for the window's tests under wine, wine's own fonts (MS Sans Serif and
+  # Tahoma, as Windows has them).
+  "$root/scripts/install-deps.sh" libwine-dev patch fonts-wine
 
   if [ ! -f "$qt_stamp" ]; then
-    echo "Building Qt for Windows into $qt_dir (about 40 minutes on two cores)"
+    echo "Building Qt for Windows into $qt_dir (about an hour on two cores)"
     start=$SECONDS
     rm -f "$cache/stamps/qt6"-*
     build_qt6

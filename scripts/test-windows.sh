@@ -67,10 +67,21 @@ done
 # not in Qt for Windows, as it needs FreeType, whose font list on Windows
 # would moreover be empty. The Windows platform would need an X server for
 # wine, and opens Windows' own file dialogs, which no test can answer.
-# They run in their build folder, so that the folders they make under /tmp
-# lie on wine's drive Z:, where their paths point.
+# Qt Test writes its results to the debugger, not to a stdout that is no
+# console, so they go to a file (-o). The tests run in their build folder,
+# so that the folders they make under /tmp lie on wine's drive Z:, where
+# their paths point.
 gui_build_dir=$root/build-win-gui
 if [ "${POI_WIN_GUI:-false}" = true ]; then
+  # The window's fonts as on Windows: Debian's fonts-wine has them, but
+  # this wine looks for them in the prefix's Fonts folder only, where
+  # nothing puts them; without them Qt takes a font of other widths, and
+  # the layout tests measure texts that no Windows shows.
+  fonts=$WINEPREFIX/drive_c/windows/Fonts
+  mkdir -p "$fonts"
+  for font in /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon; do
+    if [ -e "$font" ] && [ ! -e "$fonts/${font##*/}" ]; then ln -s "$font" "$fonts/"; fi
+  done
   window_tests=("$gui_build_dir"/bin/tst_*.exe)
   if [ ! -f "${window_tests[0]}" ]; then
     echo "no window tests in $gui_build_dir/bin (scripts/build-windows.sh --test --gui)" >&2
@@ -80,15 +91,20 @@ if [ "${POI_WIN_GUI:-false}" = true ]; then
   for exe in "${window_tests[@]}"; do
     suite=$(basename "$exe" .exe)
     log=$gui_build_dir/$suite-wine.log
+    rm -f "$log"
     start=$SECONDS
-    if (cd "$gui_build_dir" && timeout 900 wine "$exe" -platform minimal:enable_fonts) >"$log" 2>&1; then :; else
+    if (cd "$gui_build_dir" && timeout 900 wine "$exe" -platform minimal:enable_fonts -o "Z:$log,txt") \
+      >"$log.err" 2>&1; then :; else
       status=1
     fi
-    tr -d '\r' <"$log" | grep -E '^(FAIL!|SKIP) ' || true
-    counts=$(tr -d '\r' <"$log" | sed -n 's/^Totals: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped.*/\1 \2 \3/p')
+    counts=""
+    if [ -f "$log" ]; then
+      tr -d '\r' <"$log" | grep -E '^(FAIL!|SKIP) ' || true
+      counts=$(tr -d '\r' <"$log" | sed -n 's/^Totals: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped.*/\1 \2 \3/p')
+    fi
     if [ -z "$counts" ]; then
-      echo "$suite.exe ended without a result; its log: $log" >&2
-      tail -n 20 "$log" >&2
+      echo "$suite.exe ended without a result; its log: $log, and $log.err" >&2
+      tail -n 20 "$log" "$log.err" >&2 2>/dev/null || true
       status=1
       counts="0 1 0"
     fi
@@ -179,7 +195,7 @@ if [ "${POI_WIN_GUI:-false}" = true ] && [ -f "$gui_zip" ]; then
   compare_window linux-pois.dat back.csv
 else
   echo "poi-converter.exe under wine: skipped, the window was not built" \
-    "(scripts/build-windows.sh --gui, about 40 minutes; CI does not build it)"
+    "(scripts/build-windows.sh --gui, about an hour; CI does not build it)"
 fi
 
 echo "windows: $passed passed, $failed failed, $skipped skipped"
