@@ -185,9 +185,12 @@ void TestRun::everyProgressStepIsPainted() {
     // There the paint follows the record's fields one pass of the event
     // loop later, with the Windows platform as with the minimal one (under
     // wine); it must still come while the run waits, long before anyone
-    // could click "Weiter". A step never painted still fails below.
-    QTest::qWaitFor([&] { return !painted.values().empty() && painted.values().back() == w.form.progressBar->value(); },
-                    1000);
+    // could click "Weiter". A step never painted still fails below, so the
+    // wait's own answer is not needed.
+    const auto paintedNow = [&] {
+      return !painted.values().empty() && painted.values().back() == w.form.progressBar->value();
+    };
+    static_cast<void>(QTest::qWaitFor(paintedNow, 1000));
 #endif
     drawnAtRecord.push_back(painted.values().empty() ? -1 : painted.values().back());
   };
