@@ -324,21 +324,24 @@ RunSettings ConvertDialog::SettingsFor(RunMode mode) const {
   return settings;
 }
 
-void ConvertDialog::MapInputsClick() {
-  if (inputList->count() == 0) return;
-  RunSettings settings;
+std::optional<RunSettings> ConvertDialog::ShownSettingsFor(RunMode mode) {
   try {
-    settings = SettingsFor(RunMode::Browse);
+    return SettingsFor(mode);
   } catch (const OptionError& error) {
     ShowStatus(Utf8(error.message), true);
-    return;
   } catch (const std::exception& error) {
     ShowStatus(Utf8(error.what()), true);
-    return;
   }
+  return std::nullopt;
+}
+
+void ConvertDialog::MapInputsClick() {
+  if (inputList->count() == 0) return;
+  std::optional<RunSettings> settings = ShownSettingsFor(RunMode::Browse);
+  if (!settings) return;
   const QStringList inputs = Inputs();
-  for (qsizetype i = 1; i < inputs.size(); ++i) settings.moreInputs.push_back(CorePath(inputs[i]));
-  ShowMap(settings);
+  for (qsizetype i = 1; i < inputs.size(); ++i) settings->moreInputs.push_back(CorePath(inputs[i]));
+  ShowMap(*settings);
 }
 
 void ConvertDialog::MapOutputClick() {
@@ -355,16 +358,9 @@ void ConvertDialog::ShowMap(const RunSettings& settings) {
 
 void ConvertDialog::Begin(RunMode mode) {
   if (job_ || inputList->count() == 0) return;
-  RunSettings settings;
-  try {
-    settings = SettingsFor(mode);
-  } catch (const OptionError& error) {
-    ShowStatus(Utf8(error.message), true);
-    return;
-  } catch (const std::exception& error) {
-    ShowStatus(Utf8(error.what()), true);
-    return;
-  }
+  std::optional<RunSettings> shown = ShownSettingsFor(mode);
+  if (!shown) return;
+  RunSettings settings = std::move(*shown);
   if (mode == RunMode::Convert) SaveChoices();
 
   jobMode_ = mode;

@@ -114,6 +114,8 @@ class ConvertDialog : public QDialog {
   // The settings of a run as the dialog shows them. Throws OptionError for
   // an option's value and PoiError for an output without a format.
   RunSettings SettingsFor(RunMode mode) const;
+  // The same, with an error shown in the status line instead.
+  std::optional<RunSettings> ShownSettingsFor(RunMode mode);
   void Begin(RunMode mode);
   void ShowProgress();
   void JobFinished();

@@ -27,8 +27,6 @@ W* Named(W* widget, const char* name) {
   return widget;
 }
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 bool AskInBox(QWidget* parent, const QString& server) {
   QMessageBox box(QMessageBox::Question, ui::ApplicationTitle(),
                   QStringLiteral("Soll die Karte Kacheln von %1 laden?\n\n"
@@ -179,7 +177,7 @@ void MapWindow::ReadingFinished() {
   if (!loader_) return;
   loaderThread_->wait();
   refresh_.stop();
-  if (loader_->outcome() == MapReader::Outcome::Failed) error_ = Utf8(loader_->message());
+  if (loader_->outcome() == MapReader::Outcome::Failed) error_ = ui::FromUtf8(loader_->message());
   loaderThread_.reset();
   loader_.reset();
   if (!mapView->userMoved()) mapView->FitToPoints();
@@ -220,15 +218,14 @@ void MapWindow::DetailsFinished() {
   if (!reader->found()) {
     row(QStringLiteral("Fehler"), reader->message().empty()
                                       ? QStringLiteral("Der Datensatz ist nicht mehr in der Datei")
-                                      : Utf8(reader->message()));
+                                      : ui::FromUtf8(reader->message()));
   } else {
     row(QStringLiteral("Datensatz"), QString::number(mapView->highlight()));
     const PreviewRecord& record = reader->details();
     for (std::size_t i = 0; i < kShownFieldCount; ++i) {
-      row(QString::fromUtf8(ShownFieldName(i).data(), static_cast<qsizetype>(ShownFieldName(i).size())),
-          Utf8(ShownFieldText(record, i)));
+      row(ui::FromUtf8(ShownFieldName(i)), ui::FromUtf8(ShownFieldText(record, i)));
     }
-    for (const auto& [key, value] : record.properties) row(Utf8(key), Utf8(value));
+    for (const auto& [key, value] : record.properties) row(ui::FromUtf8(key), ui::FromUtf8(value));
   }
   detailsTable->resizeColumnToContents(0);
   detailsTable->show();
