@@ -50,4 +50,28 @@ void RunNotes::ReportDroppedProperties() {
   Warn(Warning::DroppedProperties, [&text] { return text; });
 }
 
+void RunNotes::ReportUntaken() {
+  if (untaken_.empty()) return;
+  std::string text;
+  for (std::size_t i = 0; i < untaken_.size(); ++i) {
+    const UntakenKind& kind = *untaken_[i].first;
+    // Kinds of one option form one sentence, in the order first met.
+    bool seen = false;
+    for (std::size_t j = 0; j < i; ++j) seen = seen || untaken_[j].first->option == kind.option;
+    if (seen) continue;
+    if (!text.empty()) text.append("; ");
+    bool first = true;
+    for (std::size_t j = i; j < untaken_.size(); ++j) {
+      const auto& [other, count] = untaken_[j];
+      if (other->option != kind.option) continue;
+      text.append(first ? "" : ", ").append(std::to_string(count)).append(" ").append(count == 1 ? other->one
+                                                                                                 : other->many);
+      first = false;
+    }
+    text.append(" \xC3\xBC" "bersprungen, ").append(kind.option).append(" nimmt sie");
+  }
+  untaken_.clear();
+  Warn(Warning::UntakenObjects, [&text] { return text; });
+}
+
 }  // namespace poi

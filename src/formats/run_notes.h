@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "poi/errors.h"
 #include "poi/poi_record.h"
@@ -32,9 +33,18 @@ enum class Warning : std::uint8_t {
   SkippedElement,       // an element of the input that gives no POI: a line, an area, a point without position
   DroppedProperties,    // properties that the output format cannot hold
   LateColumn,           // a property key that a table's header, written already, has no column for
-  EmptyInput,           // an input without a single byte
+  EmptyInput,           // an input that gives no POI: without a single byte, or a document without one
+  UntakenObjects,       // objects of an input that an option would have taken (routes, named ways)
 };
-inline constexpr std::size_t kWarningCount = 12;
+inline constexpr std::size_t kWarningCount = 13;
+
+// A kind of object that a reader leaves out unless an option asks for it:
+// its names for one and for many, and the option that would take it.
+struct UntakenKind {
+  std::string_view one;
+  std::string_view many;
+  std::string_view option;
+};
 
 // How many warnings of a kind are shown, each with its own text; the rest
 // are counted. Skipped elements are named one by one up to this many.
@@ -71,6 +81,7 @@ class RunNotes {
     droppedKeys_.clear();
     otherDroppedKeys_ = 0;
     droppedFormat_.clear();
+    untaken_.clear();
   }
 
   // An element of the input that is no POI (a line, a polygon), counted
@@ -84,6 +95,23 @@ class RunNotes {
     ++skipped_;
     Warn(Warning::SkippedElement, std::forward<Text>(describe));
   }
+  // Objects that an option would have taken: counted without a word, and
+  // named with their option in one warning when the input ends. `kind`
+  // must outlive the run (a constant of the reader).
+  void CountUntaken(const UntakenKind& kind, std::uint64_t n = 1) {
+    skipped_ += n;
+    for (auto& [k, count] : untaken_) {
+      if (k == &kind) {
+        count += n;
+        return;
+      }
+    }
+    untaken_.emplace_back(&kind, n);
+  }
+  // "2 Routen, 40 Routenpunkte übersprungen; --gpx-points nimmt sie", one
+  // sentence per option; under --strict it ends the run. Clears the counts.
+  void ReportUntaken();
+
   // Characters written as '?' or as their closest letters.
   void CountReplaced(std::uint64_t n) { replaced_ += n; }
 
@@ -133,6 +161,8 @@ class RunNotes {
   std::unordered_map<std::string, std::uint64_t> droppedKeys_;
   std::uint64_t otherDroppedKeys_ = 0;
   std::string droppedFormat_;
+  // In the order first met; a reader has a handful of kinds.
+  std::vector<std::pair<const UntakenKind*, std::uint64_t>> untaken_;
   static constexpr std::size_t kMaxDroppedKeys = 100000;
 };
 

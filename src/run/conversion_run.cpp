@@ -107,14 +107,28 @@ void ConversionRun::OpenInput(const RunSettings& settings) {
   // An empty file is no error of any format: it holds no POI.
   inputEmpty_ = input_.AtEnd();
   if (inputEmpty_) {
-    notes_.Warn(Warning::EmptyInput, [] { return std::string("enth\xC3\xA4lt keine POIs"); });
+    WarnNoRecords();
   } else {
     reader_ = inputFormat_->makeReader(input_, settings, notes_);
   }
 }
 
+void ConversionRun::WarnNoRecords() {
+  notes_.Warn(Warning::EmptyInput, [] { return std::string("enth\xC3\xA4lt keine POIs"); });
+}
+
 void ConversionRun::CloseInput() {
-  if (reader_) reader_->End();
+  if (reader_) {
+    reader_->End();
+    // Only an input read to its end can tell what it did not give. A
+    // document of the map formats or a table without a single POI is said
+    // as an empty file is; the classic formats keep their own rules for
+    // the lines they pass over.
+    if (!state_.StopFlag) {
+      notes_.ReportUntaken();
+      if (recordsPerInput_[inputIndex_] == 0 && inputFormat_->typeKey.empty()) WarnNoRecords();
+    }
+  }
   reader_.reset();
   input_.Close();
 }

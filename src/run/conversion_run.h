@@ -82,6 +82,8 @@ class ConversionRun {
   // The input of inputIndex_, its reader begun.
   void OpenInput(const RunSettings& settings);
   void CloseInput();
+  // "enthält keine POIs": an input without a byte, or a document without a POI.
+  void WarnNoRecords();
   void OpenOutputs(const RunSettings& settings);
   // The input's format from the name's choice and the first bytes.
   const FileFormat* IdentifiedFormat(const RunSettings& settings);

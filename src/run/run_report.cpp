@@ -7,6 +7,7 @@ namespace poi {
 std::string WarningText(Warning kind, std::string_view text, const std::string& inputPath) {
   const std::string input = inputPath == "-" ? std::string("stdin") : inputPath;
   if (kind == Warning::EmptyInput) return input + " " + std::string(text);
+  if (kind == Warning::UntakenObjects) return input + ": " + std::string(text);
   if (kind != Warning::LooksLikeUtf8) return std::string(text);
   return input + " sieht nach UTF-8 aus; --encoding utf-8?";
 }
@@ -32,7 +33,8 @@ WarningReport ReportOfWarning(const ConversionRun* run, Warning kind, std::strin
     return report;
   }
   // These are about the whole run, not about where it stands.
-  const bool ofTheRun = kind == Warning::EmptyInput || kind == Warning::DroppedProperties;
+  const bool ofTheRun =
+      kind == Warning::EmptyInput || kind == Warning::UntakenObjects || kind == Warning::DroppedProperties;
   if (run != nullptr && !ofTheRun) {
     report.record = run->currentRecord();
     report.line = run->currentLine();

@@ -89,6 +89,14 @@ constexpr std::string_view kPointElements[] = {"wpt", "rtept", "trkpt"};
 constexpr unsigned kPointBits[] = {kGpxWaypoints, kGpxRoutePoints, kGpxTrackPoints};
 // What a skipped point is called in a warning.
 constexpr std::string_view kPointWords[] = {"Wegpunkt", "Routenpunkt", "Trackpunkt"};
+// Points of a kind not asked for, and the routes and tracks that hold
+// them, are counted for the warning at the end of the input.
+constexpr std::string_view kPointsOption = "--gpx-points wpt,rtept,trkpt";
+constexpr UntakenKind kUntakenPoints[] = {{"Wegpunkt", "Wegpunkte", kPointsOption},
+                                          {"Routenpunkt", "Routenpunkte", kPointsOption},
+                                          {"Trackpunkt", "Trackpunkte", kPointsOption}};
+constexpr UntakenKind kUntakenRoute{"Route", "Routen", kPointsOption};
+constexpr UntakenKind kUntakenTrack{"Track", "Tracks", kPointsOption};
 
 class GpxReader final : public FedReader, private XmlTextCollector {
  public:
@@ -115,8 +123,16 @@ class GpxReader final : public FedReader, private XmlTextCollector {
       for (std::size_t kind = 0; kind < std::size(kPointElements); ++kind) {
         if (local != kPointElements[kind]) continue;
         ++pointCounts_[kind];
-        if (settings_.gpxPoints & kPointBits[kind]) StartPoint(kind, attributes);
+        if (settings_.gpxPoints & kPointBits[kind]) {
+          StartPoint(kind, attributes);
+        } else {
+          notes_.CountUntaken(kUntakenPoints[kind]);
+        }
         return;
+      }
+      if (IsGpxNamespace(ns)) {
+        if (local == "rte" && !(settings_.gpxPoints & kGpxRoutePoints)) notes_.CountUntaken(kUntakenRoute);
+        if (local == "trk" && !(settings_.gpxPoints & kGpxTrackPoints)) notes_.CountUntaken(kUntakenTrack);
       }
       return;
     }
