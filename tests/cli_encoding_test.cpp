@@ -72,7 +72,7 @@ TEST_F(Utf8Cli, EveryCharacterPassesAndWindows1252NamesWhatItLacks) {
   r = RunCliIn(dir, {"--encoding", "utf-8", "in.csv", "out.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "poiconv: Datensatz 2, Zeile 2: Zeichen U+1F600 im Feld Name hat keine Entsprechung in Windows-1252\n");
+            "poiconv: Datensatz 2, Zeile 2: Zeichen U+1F600 im Feld Name hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)\n");
 
   r = RunCliIn(dir, {"--encoding", "utf-8", "--unmappable", "replace", "--progress", "in.csv", "out.dat"});
   EXPECT_EQ(r.status, 0);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -27,19 +28,24 @@ namespace {
 #ifndef _WIN32
 
 // Whether the process has its handler for `signal` in place and waits in
-// the kernel, as Linux tells in /proc.
-bool WaitsWithHandler(pid_t pid, int signal) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// read() on its standard input, as Linux tells in /proc.
+bool WaitsForInput(pid_t pid, int signal) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream status(proc + "/status");
   std::string line;
-  bool sleeping = false, caught = false;
+  bool caught = false;
   while (std::getline(status, line)) {
-    if (line.rfind("State:", 0) == 0) sleeping = line.find('S') != std::string::npos;
     if (line.rfind("SigCgt:", 0) == 0) {
       const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
       caught = (mask >> (signal - 1)) & 1u;
     }
   }
-  return sleeping && caught;
+  // "0 0x0 ..." : the number of the call and its first argument, the file.
+  std::ifstream syscall(proc + "/syscall");
+  long number = -1;
+  std::string fd;
+  syscall >> number >> fd;
+  return caught && number == SYS_read && fd == "0x0";
 }
 
 struct Interrupted {
@@ -77,10 +83,12 @@ Interrupted InterruptReading(const test::TempDir& dir, const std::string& output
   ::close(pipeErr[1]);
   const std::string lines = Lines();
   if (::write(pipeIn[1], lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) return {-1, "write"};
-  // Every byte taken and the program asleep: it waits for the next line.
-  for (int i = 0; i < 800; ++i) {
+  // Every byte taken and the program blocked in reading: it waits for the
+  // next line. However long that takes on a busy machine; a program that
+  // never gets there fails by ctest's timeout.
+  for (;;) {
     int pending = 0;
-    if (::ioctl(pipeIn[0], FIONREAD, &pending) == 0 && pending == 0 && WaitsWithHandler(pid, signal)) break;
+    if (::ioctl(pipeIn[0], FIONREAD, &pending) == 0 && pending == 0 && WaitsForInput(pid, signal)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   ::kill(pid, signal);

@@ -306,7 +306,7 @@ TEST_F(Osm, AreasBecomePointsInside) {
     WriteFile(dir / "bad.osm", text);
     r = Convert({"--osm-areas", "bad.osm", "bad.csv"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(std::string(c.record) + ": Zeichen U+2192 im Feld Name hat keine Entsprechung in Windows-1252"),
+    EXPECT_NE(r.err.find(std::string(c.record) + ": Zeichen U+2192 im Feld Name hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)"),
               std::string::npos)
         << r.err;
   }
@@ -356,7 +356,7 @@ TEST_F(Osm, UnmappableCharactersFollowThePolicy) {
   } cases[] = {
       {"error", 1, "",
        "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (1)\n"
-       "poiconv: Datensatz 1, Zeile 3: Zeichen U+0144 im Feld Name hat keine Entsprechung in Windows-1252\n"},
+       "poiconv: Datensatz 1, Zeile 3: Zeichen U+0144 im Feld Name hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)\n"},
       {"replace", 0, "Gda?sk,,1.00000,2.00000,,,,\r\n?\xF3" "d? ?,,1.00000,2.00000,,,,\r\n",
        "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (2)\n"
        "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 Zeichen ersetzt, 2 Eigenschaften ausgelassen, "

@@ -545,7 +545,7 @@ TEST(TableWriting, CharactersThatWindows1252LacksFollowTheChoice) {
     WriteTable({r}, {.encoding = TextEncoding::Cp1252}, notes);
     FAIL() << "no error";
   } catch (const EncodingError& e) {
-    EXPECT_EQ(std::string(e.what()), "Zeichen U+1F600 im Feld Bemerkung hat keine Entsprechung in Windows-1252");
+    EXPECT_EQ(std::string(e.what()), "Zeichen U+1F600 im Feld Bemerkung hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)");
   }
   EXPECT_NE(WriteTable({r}, {}, notes).find(";\xF0\x9F\x98\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA;"), std::string::npos)
       << "UTF-8 keeps them";
@@ -780,9 +780,9 @@ TEST(TableProperties, Windows1252FollowsUnmappable) {
     PoiRecord record;
     const char* error;
   } cases[] = {
-      {r, "Zeichen U+0422 im Feld Телефон hat keine Entsprechung in Windows-1252"},
+      {r, "Zeichen U+0422 im Feld Телефон hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)"},
       {Point("A", {{"Öffnungszeiten", "\xE2\x98\x8E"}}),
-       "Zeichen U+260E im Feld Öffnungszeiten hat keine Entsprechung in Windows-1252"},
+       "Zeichen U+260E im Feld Öffnungszeiten hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)"},
   };
   for (const Case& c : cases) {
     try {
@@ -856,9 +856,9 @@ TEST(TableProperties, AFailureHalfwayLeavesTheKeptRows) {
     const char* error;
   } cases[] = {
       {"a new key that Windows-1252 lacks", Point("F", {{"Телефон", "1"}}), false,
-       "Zeichen U+0422 im Feld Телефон hat keine Entsprechung in Windows-1252"},
+       "Zeichen U+0422 im Feld Телефон hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)"},
       {"a value that Windows-1252 lacks, after a new key", Point("F", {{"neu", "x"}, {"Öffnungszeiten", "\xE2\x98\x8E"}}),
-       false, "Zeichen U+260E im Feld Öffnungszeiten hat keine Entsprechung in Windows-1252"},
+       false, "Zeichen U+260E im Feld Öffnungszeiten hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)"},
       {"a control character under --strict", Point("F", {{"neu", "x"}, {"name:de", "a\x01"}, {"neu2", "y"}}), true,
        "Eigenschaft 'name:de' enthält das Steuerzeichen 0x01; es wird unverändert geschrieben"},
   };

@@ -101,12 +101,12 @@ inline std::size_t OpenDescriptorCount() {
 #endif
 }
 
-// The open files once they have settled at `expected`, or after two
-// seconds what they are then: a thread's handle may outlive its join for a
-// moment (under wine), a leaked one stays.
+// The open files once they have settled at `expected`: a thread's handle
+// may outlive its join for a while (under wine). A leaked one never
+// settles, and the test ends by ctest's timeout.
 inline std::size_t SettledDescriptorCount(std::size_t expected) {
   std::size_t n = OpenDescriptorCount();
-  for (int i = 0; i < 40 && n != expected; ++i) {
+  while (n != expected) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     n = OpenDescriptorCount();
   }

@@ -181,7 +181,7 @@ struct UnmappableCase {
 void PrintTo(const UnmappableCase& c, std::ostream* os) { *os << c.edge; }
 
 std::string NoForm(const char* code) {
-  return std::string("error: Zeichen ") + code + " im Feld Name hat keine Entsprechung in Windows-1252";
+  return std::string("error: Zeichen ") + code + " im Feld Name hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)";
 }
 
 const UnmappableCase kUnmappable[] = {
@@ -236,7 +236,7 @@ TEST(Unmappable, ErrorNamesTheCharacterAndItsColumn) {
     convert.Append(out, "Grüße aus Łódź", {"Straße", 12, 30});
     FAIL() << "no error";
   } catch (const EncodingError& e) {
-    EXPECT_EQ(std::string(e.what()), "Zeichen U+0141 im Feld Straße hat keine Entsprechung in Windows-1252");
+    EXPECT_EQ(std::string(e.what()), "Zeichen U+0141 im Feld Straße hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)");
     EXPECT_FALSE(e.malformed());
     EXPECT_EQ(e.codePoint(), U'Ł');
     EXPECT_EQ(e.line(), 12u);
@@ -252,7 +252,7 @@ TEST(Unmappable, WithoutFieldOrPositionTheMessageSaysLess) {
     convert.Append(out, "ok 😀", {});
     FAIL() << "no error";
   } catch (const EncodingError& e) {
-    EXPECT_EQ(std::string(e.what()), "Zeichen U+1F600 hat keine Entsprechung in Windows-1252");
+    EXPECT_EQ(std::string(e.what()), "Zeichen U+1F600 hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)");
     EXPECT_EQ(e.field(), "");
     EXPECT_EQ(e.line(), 0u);
     EXPECT_EQ(e.column(), 0u) << "an unknown start leaves the column unknown";

@@ -114,9 +114,10 @@ std::optional<AnyOption> OptionNamed(std::string_view name) {
 // of its own.
 void AppendHelpLine(std::string& help, std::string_view left, std::string_view text) {
   constexpr std::size_t kTextColumn = 35;
-  const std::size_t start = help.size();
   help.append("  ").append(left);
-  const std::size_t width = help.size() - start;
+  // Characters, not bytes: an umlaut takes one place in the terminal.
+  std::size_t width = 2;
+  for (char c : left) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   help.append(width < kTextColumn ? kTextColumn - width : 1, ' ').append(text).append("\n");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -93,7 +94,7 @@ class KeyEncoder {
         case SortKeyKind::Lat: AppendNumber(out, lat); break;
         case SortKeyKind::Distance: AppendNumber(out, EllipsoidDistance(key.lon, key.lat, lon, lat)); break;
         case SortKeyKind::Property:
-          AppendText(out, record.FindProperty(key.property).value_or(std::string_view()));
+          AppendValue(out, record.FindProperty(key.property).value_or(std::string_view()));
           break;
       }
     }
@@ -111,6 +112,59 @@ class KeyEncoder {
     AppendTerminated(out, folder_.Fold(text, true));
     AppendTerminated(out, text);
   }
+
+  // A property's value: numbers first, by their value, then texts as
+  // above, then empty values. "93" comes before "9286", as a reader of the
+  // list expects, and the order stays total for the merge of runs.
+  void AppendValue(std::string& out, std::string_view text) {
+    if (text.empty()) {
+      out.push_back(kMissing);
+      return;
+    }
+    out.push_back(kPresent);
+    const std::optional<double> number = DecimalNumber(text);
+    if (!number) {
+      out.push_back(kText);
+      AppendTerminated(out, folder_.Fold(text, true));
+      AppendTerminated(out, text);
+      return;
+    }
+    out.push_back(kNumber);
+    // Present, then its eight bytes; a decimal number is never NaN.
+    AppendNumber(out, *number);
+    // "93" and "93.0" tie in value and then go by their bytes.
+    AppendTerminated(out, text);
+  }
+
+  // "93", "-1.5", "2,75": a decimal number with a point or a comma, as
+  // spreadsheets and German tables write them; nothing else.
+  static std::optional<double> DecimalNumber(std::string_view text) {
+    constexpr std::size_t kLongest = 64;
+    if (text.empty() || text.size() > kLongest) return std::nullopt;
+    char digits[kLongest];
+    std::size_t n = 0, figures = 0;
+    bool separator = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c >= '0' && c <= '9') {
+        ++figures;
+      } else if ((c == '.' || c == ',') && !separator) {
+        separator = true;
+      } else if (!((c == '-' || c == '+') && i == 0)) {
+        return std::nullopt;
+      }
+      if (c != '+') digits[n++] = c == ',' ? '.' : c;
+    }
+    if (figures == 0) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + n, value);
+    if (error != std::errc() || end != digits + n) return std::nullopt;
+    return value;
+  }
+
+  // After kPresent: numbers before texts.
+  static constexpr char kNumber = '\0';
+  static constexpr char kText = '\x01';
 
   std::vector<SortKey> keys_;
   TextFolder folder_;

@@ -4,7 +4,9 @@
 // Texts sort in German order (DIN 5007, first form): case folded, accents
 // stripped, so that "ä" sorts as "a" and "ß" as "ss"; texts that fold alike
 // go by their unfolded bytes, and only then by input order. An empty text,
-// a missing property, or a position that is no number sorts last.
+// a missing property, or a position that is no number sorts last. A
+// property's values that are decimal numbers ("93", "2,75") sort before its
+// texts, by their value.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +23,7 @@ enum class SortKeyKind : std::uint8_t {
   Lon,       // longitude in degrees
   Lat,       // latitude in degrees
   Distance,  // from a position, nearest first
-  Property,  // the value of a property, as text
+  Property,  // the value of a property: numbers by value, then texts
 };
 
 struct SortKey {

@@ -84,7 +84,8 @@ EncodingError EncodingError::Unmappable(char32_t codePoint, std::string_view fie
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePoint));
   std::string text = std::string("Zeichen ").append(code).append(InField(field));
-  text.append(" hat keine Entsprechung in Windows-1252");
+  // The way out, where the user meets the wall.
+  text.append(" hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)");
   return EncodingError(std::move(text), false, codePoint, field, line, column);
 }
 

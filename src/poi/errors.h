@@ -69,7 +69,7 @@ class IntOverflowError : public PoiError {
 // record number and, where known, the line and the column.
 class EncodingError : public PoiError {
  public:
-  // "Zeichen U+1F600 im Feld Name hat keine Entsprechung in Windows-1252"
+  // "Zeichen U+1F600 im Feld Name hat keine Entsprechung in Windows-1252 (--unmappable translit oder replace)"
   static EncodingError Unmappable(char32_t codePoint, std::string_view field, std::uint64_t line,
                                   std::uint64_t column);
   // "Ungültiges UTF-8 im Feld Name (Byte 0xC3)", byte being the first of

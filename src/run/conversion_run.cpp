@@ -66,6 +66,7 @@ void ConversionRun::Start() {
     if (reader_) reader_->Begin();
     for (;;) {
       Loop();
+      ReportInputEnd();
       if (state_.StopFlag || inputIndex_ + 1 == inputs_.size()) break;
       CloseInput();
       recordsBefore_ = state_.RecordCount;
@@ -117,18 +118,18 @@ void ConversionRun::WarnNoRecords() {
   notes_.Warn(Warning::EmptyInput, [] { return std::string("enth\xC3\xA4lt keine POIs"); });
 }
 
+void ConversionRun::ReportInputEnd() {
+  // Only an input read to its end can tell what it did not give. A
+  // document of the map formats or a table without a single POI is said as
+  // an empty file is; the classic formats keep their own rules for the
+  // lines they pass over.
+  if (!reader_ || state_.StopFlag) return;
+  notes_.ReportUntaken();
+  if (recordsPerInput_[inputIndex_] == 0 && inputFormat_->typeKey.empty()) WarnNoRecords();
+}
+
 void ConversionRun::CloseInput() {
-  if (reader_) {
-    reader_->End();
-    // Only an input read to its end can tell what it did not give. A
-    // document of the map formats or a table without a single POI is said
-    // as an empty file is; the classic formats keep their own rules for
-    // the lines they pass over.
-    if (!state_.StopFlag) {
-      notes_.ReportUntaken();
-      if (recordsPerInput_[inputIndex_] == 0 && inputFormat_->typeKey.empty()) WarnNoRecords();
-    }
-  }
+  if (reader_) reader_->End();
   reader_.reset();
   input_.Close();
 }

@@ -84,6 +84,9 @@ class ConversionRun {
   void CloseInput();
   // "enthält keine POIs": an input without a byte, or a document without a POI.
   void WarnNoRecords();
+  // What the input read to its end did not give: the objects an option
+  // would have taken, or any POI at all.
+  void ReportInputEnd();
   void OpenOutputs(const RunSettings& settings);
   // The input's format from the name's choice and the first bytes.
   const FileFormat* IdentifiedFormat(const RunSettings& settings);

@@ -82,7 +82,8 @@ constexpr RunOption kRunOptions[] = {
      "Doppelte weglassen: gleicher Name (oder alle) nicht weiter als ABSTAND Meter",
      [](RunSettings& s, const OptionValue& v) { s.dedupe = ParseDedupe(v.text); }},
     {"--sort", OptionKind::Text, kSortExamples, "SCHL\xC3\x9C" "SSEL,...",
-     "sortieren: name, city, postcode, street, lon, lat, distance:LON,LAT oder eine Eigenschaft",
+     "sortieren: name, city, postcode, street, lon, lat, distance:LON,LAT oder eine Eigenschaft "
+     "(ihre Zahlen nach dem Wert vor Texten, Leeres zuletzt)",
      [](RunSettings& s, const OptionValue& v) { s.sortKeys = ParseSortKeys(v.text); }},
     {"--memory", OptionKind::Text, {}, "GR\xC3\x96\xC3\x9F" "E",
      "Speicher zum Sortieren, dar\xC3\xBC" "ber Hilfsdateien (Vorgabe: 256MB)",

@@ -220,7 +220,7 @@ void RunDialog(ConvertDialog& dialog, QPushButton* button) {
   QVERIFY(button->isEnabled());
   Click(button);
   QVERIFY(dialog.RunInProgress() || !dialog.statusLabel->text().isEmpty());
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog.RunInProgress(), 30000);
+  WAIT_VERIFY(!dialog.RunInProgress());
 }
 
 // The warnings of the dialog's list, as poiconv prints them.
@@ -805,11 +805,11 @@ void TestConvertDialog::cancel() {
   for (int k = 1; k <= 20; ++k) (k <= 10 ? first : more).append(CsvLine(k) + "\r\n");
   QCOMPARE(writer.write(first), first.size());
   // The dialog answers while the run waits for the pipe.
-  QTRY_VERIFY_WITH_TIMEOUT(dialog.statusLabel->text().contains(QStringLiteral("10 Datensätze gelesen")), 10000);
+  WAIT_VERIFY(dialog.statusLabel->text().contains(QStringLiteral("10 Datensätze gelesen")));
   Click(dialog.cancelButton);
   writer.write(more);
   writer.close();
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog.RunInProgress(), 10000);
+  WAIT_VERIFY(!dialog.RunInProgress());
 
   QCOMPARE(dialog.statusLabel->text(),
            QStringLiteral("Abgebrochen: %1 ist ein vollständiges Dokument mit den 10 Datensätzen, "
@@ -871,7 +871,7 @@ void TestConvertDialog::errorsLikePoiconv() {
   dialog.SetOutput(folder.Path(output));
   SetOptions(dialog, options);
   Click(dialog.startButton);
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog.RunInProgress(), 30000);
+  WAIT_VERIFY(!dialog.RunInProgress());
   QVERIFY(dialog.statusLabel->property("error").toBool());
   // The failure is poiconv's last line, after the warnings and before the
   // hint at --help of a wrong call; poiconv wrote into a folder of its own.
@@ -936,7 +936,7 @@ void TestConvertDialog::drops() {
   QVERIFY(QDir(folder.Dir()).mkdir("ordner"));
   ConvertDialog dialog;
   dialog.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QVERIFY(poi::test::WaitExposed(dialog));
   QVERIFY(Drop(dialog.inputList, *FileDrag({folder.Path("pois.gpx"), folder.Path("liste.csv")})));
   QVERIFY(Drop(dialog.optionsGroup, *FileDrag({folder.Path("bad.csv")})));
   auto* tags = qobject_cast<QPlainTextEdit*>(dialog.options->Field("--osm-tags"));

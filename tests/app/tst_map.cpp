@@ -265,7 +265,7 @@ void TestMap::statusCountsPointsOutsideAndSwapCorrects() {
   MapWindow window;
   window.show();
   window.ShowSource({CsvSource(path), false});
-  QTRY_VERIFY_WITH_TIMEOUT(!window.Loading(), 20000);
+  WAIT_VERIFY(!window.Loading());
   QVERIFY2(window.statusLabel->text().startsWith("3 Punkte"), qPrintable(window.statusLabel->text()));
   QVERIFY2(window.statusLabel->text().contains("2 außerhalb von ±180°/±90°"), qPrintable(window.statusLabel->text()));
   QVERIFY(window.statusLabel->text().contains("vertauscht"));
@@ -282,15 +282,15 @@ void TestMap::clickShowsFieldsAndProperties() {
   MapWindow window;
   window.show();
   window.ShowSource({CsvSource(path), false});
-  QTRY_VERIFY_WITH_TIMEOUT(!window.Loading(), 20000);
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  WAIT_VERIFY(!window.Loading());
+  QVERIFY(poi::test::WaitExposed(window));
   QVERIFY(window.detailsTable->isHidden());
   // Record 2 lies at 8.2, 50.5.
   const QPoint at = OnScreen(window.mapView->viewport(), 8.2, 50.5).toPoint();
   QVERIFY(window.mapView->rect().contains(at));
   window.mapView->repaint();
   QTest::mouseClick(window.mapView, Qt::LeftButton, {}, at);
-  QTRY_VERIFY(window.detailsTable->isVisible());
+  WAIT_VERIFY(window.detailsTable->isVisible());
   QCOMPARE(window.mapView->highlight(), std::uint64_t{2});
   QStringList shown;
   for (int row = 0; row < window.detailsTable->rowCount(); ++row) {
@@ -309,8 +309,8 @@ void TestMap::clusterCountsAndZoomsIn() {
   MapWindow window;
   window.show();
   window.ShowSource({CsvSource(path), false});
-  QTRY_VERIFY_WITH_TIMEOUT(!window.Loading(), 20000);
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  WAIT_VERIFY(!window.Loading());
+  QVERIFY(poi::test::WaitExposed(window));
   Viewport view = window.mapView->viewport();
   view.zoom = 5;
   view.centerX = WorldX(8.5);
@@ -384,7 +384,7 @@ void TestMap::consentIsAskedOnceAndKept() {
     QCOMPARE(asked, 2);
     QVERIFY(window.tilesButton->isChecked());
     QCOMPARE(MapStore().value(QStringLiteral("kachelnErlaubt")).toBool(), true);
-    QTRY_VERIFY(!server.paths().isEmpty());
+    WAIT_VERIFY(!server.paths().isEmpty());
   }
 }
 
@@ -400,14 +400,14 @@ void TestMap::tilesComeFromTheServer() {
   window.show();
   QVERIFY(window.tilesButton->isChecked());
   window.ShowSource({CsvSource(path), false});
-  QTRY_VERIFY_WITH_TIMEOUT(!window.Loading(), 20000);
+  WAIT_VERIFY(!window.Loading());
   const std::size_t visible = VisibleTiles(window.mapView->viewport()).size();
-  QTRY_VERIFY_WITH_TIMEOUT(server.paths().size() >= qsizetype(visible), 20000);
+  WAIT_VERIFY(server.paths().size() >= qsizetype(visible));
   QVERIFY(server.mostOpenAtOnce() <= TileSource::kConnections);
   for (const QByteArray& agent : server.userAgents()) QVERIFY2(agent.startsWith("poi-converter/"), agent.constData());
   QCOMPARE(server.userAgents().size(), server.paths().size());
   // The picture shows the tiles, with the attribution in its corner.
-  QTRY_VERIFY([&] {
+  WAIT_VERIFY([&] {
     QImage picture(window.mapView->size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&picture);
     window.mapView->Render(painter);
@@ -429,7 +429,7 @@ void TestMap::noTileBeyondTheView() {
   // tiles only those already asked for are fetched.
   source.Want({{4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {4, 5, 0}});
   source.Want({{4, 9, 9}, {4, 9, 10}, {4, 10, 9}});
-  QTRY_VERIFY(source.Tile({4, 9, 9}) && source.Tile({4, 9, 10}) && source.Tile({4, 10, 9}));
+  WAIT_VERIFY(source.Tile({4, 9, 9}) && source.Tile({4, 9, 10}) && source.Tile({4, 10, 9}));
   QTest::qWait(150);
   QCOMPARE(server.paths().size(), qsizetype(2 + 3));
   QVERIFY(server.paths().contains("/tiles/4/0/0.png") && server.paths().contains("/tiles/4/1/0.png"));
@@ -445,14 +445,14 @@ void TestMap::cacheHonoursExpiry() {
     TileSource firstStale(server.UrlTemplate("stale"), cache.path() + "/stale");
     first.Want({fresh});
     firstStale.Want({fresh});
-    QTRY_VERIFY(first.Tile(fresh) && firstStale.Tile(fresh));
+    WAIT_VERIFY(first.Tile(fresh) && firstStale.Tile(fresh));
   }
   // A new start: nothing in memory, the disk cache as the first one left it.
   TileSource second(server.UrlTemplate("tiles"), cache.path());
   TileSource secondStale(server.UrlTemplate("stale"), cache.path() + "/stale");
   second.Want({fresh});
   secondStale.Want({fresh});
-  QTRY_VERIFY(second.Tile(fresh) && secondStale.Tile(fresh));
+  WAIT_VERIFY(second.Tile(fresh) && secondStale.Tile(fresh));
   QCOMPARE(server.requestsFor("/tiles/1/0/0.png"), 1);  // fresh for an hour: from the cache
   QCOMPARE(server.requestsFor("/stale/1/0/0.png"), 2);  // expired at once: asked again
 }
@@ -469,7 +469,7 @@ void TestMap::browseMarksTheRecordOnTheMap() {
   w.form.mapAction->trigger();
   poi::map::MapWindow* map = w.form.mapWindow();
   QVERIFY(map != nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(!map->Loading(), 20000);
+  WAIT_VERIFY(!map->Loading());
   QCOMPARE(map->points()->size(), std::uint64_t{4});
   QVERIFY(!map->mapView->germanyBox());
   w.form.germanyOnlyRadio->setChecked(true);
@@ -479,7 +479,7 @@ void TestMap::browseMarksTheRecordOnTheMap() {
   poi::test::BrowseDriver driver(w.form, 3);
   driver.atRecord = [&](const poi::test::BrowseDriver::Seen&) { marked.push_back(map->mapView->highlight()); };
   QTimer::singleShot(0, &w.form, [&] { w.form.startButton->click(); });
-  QTRY_COMPARE(marked.size(), std::size_t{3});
+  WAIT_COMPARE(marked.size(), std::size_t{3});
   QCOMPARE(marked, (std::vector<std::uint64_t>{1, 2, 3}));
 }
 
@@ -497,13 +497,13 @@ void TestMap::dialogMapsInputsAndOutput() {
   QVERIFY(!dialog.mapOutputButton->isEnabled());
   dialog.mapInputsButton->click();
   QVERIFY(dialog.mapWindow() != nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog.mapWindow()->Loading(), 20000);
+  WAIT_VERIFY(!dialog.mapWindow()->Loading());
   QCOMPARE(dialog.mapWindow()->points()->size(), std::uint64_t{5});
   dialog.startButton->click();
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog.RunInProgress(), 20000);
+  WAIT_VERIFY(!dialog.RunInProgress());
   QVERIFY(dialog.mapOutputButton->isEnabled());
   dialog.mapOutputButton->click();
-  QTRY_VERIFY_WITH_TIMEOUT(!dialog.mapWindow()->Loading(), 20000);
+  WAIT_VERIFY(!dialog.mapWindow()->Loading());
   QCOMPARE(dialog.mapWindow()->points()->size(), std::uint64_t{5});
   QVERIFY(dialog.mapWindow()->windowTitle().contains("out.geojson"));
 }

@@ -154,7 +154,7 @@ void TestOpen::openInDialog() {
   ModalAnswerer answerer;
   Windows w(InFolder(folder, arguments));
   QCOMPARE(poi::ShowMainWindow(w.form), StartOutcome::Interactive);
-  QTRY_VERIFY(w.form.convertDialog() != nullptr && w.form.convertDialog()->isVisible());
+  WAIT_VERIFY(w.form.convertDialog() != nullptr && w.form.convertDialog()->isVisible());
   QCOMPARE(w.form.convertDialog()->Inputs(), InFolder(folder, inputs));
   QVERIFY(!w.form.convertDialog()->isModal());
   // The main window is left as it was.

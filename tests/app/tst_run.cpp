@@ -190,13 +190,13 @@ void TestRun::everyProgressStepIsPainted() {
     const auto paintedNow = [&] {
       return !painted.values().empty() && painted.values().back() == w.form.progressBar->value();
     };
-    static_cast<void>(QTest::qWaitFor(paintedNow, 1000));
+    static_cast<void>(QTest::qWaitFor(paintedNow, poi::test::kPatienceMs));
 #endif
     drawnAtRecord.push_back(painted.values().empty() ? -1 : painted.values().back());
   };
   Run(w, folder.Write("six.csv", CsvRecords(6)), QString(), true);
   QCOMPARE(drawnAtRecord, (std::vector<int>{0, 2, 4, 6, 8, 10}));
-  QTRY_COMPARE(painted.values().back(), 100);
+  WAIT_COMPARE(painted.values().back(), 100);
 }
 
 void TestRun::startStaysDisabledDuringRun() {
@@ -235,7 +235,7 @@ void TestRun::closeDuringRunEndsProgramAfterRun() {
   Run(w, folder.Write("in.csv", CsvRecords(5)), QString(), true);
   QVERIFY(!closedInWait);
   QCOMPARE(driver.seen().size(), std::size_t{2});  // the run went on until "Stop"
-  QTRY_VERIFY(!w.form.isVisible());
+  WAIT_VERIFY(!w.form.isVisible());
   QVERIFY(w.form.IsClosed());
 }
 

@@ -48,7 +48,7 @@ void TestUiKit::editFieldShowsBeginning() {
   QLineEdit edit;
   edit.resize(60, 21);
   edit.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  QVERIFY(poi::test::WaitExposed(edit));
   const QString line = QString("Anfang,") + QString(200, u'x') + ",Ende";
   poi::ui::SetEditText(&edit, line);
   QCOMPARE(edit.cursorPosition(), 0);

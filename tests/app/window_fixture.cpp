@@ -20,7 +20,7 @@ Windows::Windows(const QStringList& arguments) : form(arguments, about) {}
 
 void Show(Windows& w) {
   w.form.show();
-  if (!QTest::qWaitForWindowExposed(&w.form)) qFatal("window not exposed");
+  if (!WaitExposed(w.form)) qFatal("window not exposed");
 }
 
 void Click(QAbstractButton* button) {

@@ -19,6 +19,7 @@
 
 #include "app/window/about_form.h"
 #include "app/window/main_form.h"
+#include "patience.h"
 
 namespace poi::test {
 
