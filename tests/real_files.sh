@@ -77,8 +77,9 @@ compare() {
   local input=$1
   shift
   local what="$input${POI_OPTS[*]:+ ${POI_OPTS[*]}}"
-  local ours theirs
-  ours=$("$poiconv" "${POI_OPTS[@]}" "$real/$input" - --to geojsonseq 2>"$work/err" | points "$KEYS")
+  local path=$real/$input ours theirs
+  [ "${input#/}" = "$input" ] || path=$input
+  ours=$("$poiconv" "${POI_OPTS[@]}" "$path" - --to geojsonseq 2>"$work/err" | points "$KEYS")
   local status=${PIPESTATUS[0]}
   [ "$status" -eq 0 ] || fail "poiconv $what: exit status $status: $(head -c 1000 "$work/err")"
   theirs=$(gdal_features "$@" | points "$KEYS")
@@ -131,6 +132,10 @@ root.append(document)
 ET.ElementTree(root).write(sys.argv[2], encoding="UTF-8", xml_declaration=True)
 PY
 compare kml/osm-tour.kml "$work/tour-placemarks.kml"
+# A <Change> is no placemark without geometry, so the tour converts
+# without a warning.
+"$poiconv" --strict "$real/kml/osm-tour.kml" "$work/tour.geojson" 2>"$work/err" ||
+  fail "poiconv --strict kml/osm-tour.kml: $(head -c 500 "$work/err")"
 # With --areas every placemark with a geometry is one record: as many as
 # GDAL has features with a geometry that is no point. GDAL also makes a
 # GroundOverlay's box a polygon; an overlay is no placemark.
@@ -156,6 +161,17 @@ done
 # properties, which must stay null, and numbers kept as text by the file.
 KEYS=osm_id,capacity,cyclestreets_id,description
 compare geojson/cycle_hire_osm.geojson "$real/geojson/cycle_hire_osm.geojson"
+# So do they through our KML, GPX and table and back: null is no value in
+# KML and a table, and never the text "null"; a name or description that is
+# null is none.
+for to in kml gpx table; do
+  # The table with every digit, not the five decimals of its text form.
+  "$poiconv" "$real/geojson/cycle_hire_osm.geojson" "$work/cycle.$to" --to $to --precision full 2>/dev/null ||
+    fail "poiconv cycle_hire_osm.geojson to $to"
+  POI_OPTS=(--from $to)
+  compare "$work/cycle.$to" "$real/geojson/cycle_hire_osm.geojson"
+done
+POI_OPTS=()
 KEYS=CITY_NAME,POP_RANK
 compare geojson/cities.geojson "$real/geojson/cities.geojson"
 KEYS=
