@@ -93,8 +93,8 @@ TEST(Identify, AClassicCsvStaysClassic) {
   } cases[] = {
       {"Dom,Kathedrale,6.95803,50.94133,50667,K\xF6ln,Domkloster,4\r\nName,lat,lon\r\n", "csv",
        "a record before a line of names"},
-      {"Dom,,x,y,,,,\r\n", "(none)", "a record with empty fields"},
-      {"Dom,Kathedrale,x,y,50667,K\xF6ln,Domkloster,4\r\n", "(none)", "a record with a post code"},
+      {"Dom,,abc,def,,,,\r\n", "(none)", "a record with empty fields"},
+      {"Dom,Kathedrale,abc,def,50667,K\xF6ln,Domkloster,4\r\n", "(none)", "a record with a post code"},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyOf(FormatOfContent(c.head)), c.key) << c.edge;
 }
@@ -140,44 +140,49 @@ TEST_F(Files, TablesOfOpenData) {
     std::vector<std::string> args;
     int status;
     std::string err;
-    const char* out;  // nullptr: not compared
+    const char* out;  // out.csv; nullptr: not compared
   } cases[] = {
-      {{"--to", "csv", "kopfzeile-cp1252.csv", "-"}, 0,
+      {{"--to", "csv", "kopfzeile-cp1252.csv", "out.csv"}, 0,
        "poiconv: Hinweis: kopfzeile-cp1252.csv enthält Tabelle; gelesen als Tabelle\n",
        "K\xF6lner Dom,,6.95803,50.94133,50667,K\xF6ln,Domkloster,\r\n"},
-      {{"--strict", "--to", "table", "ladesaeulen-cp1252.csv", "-"}, 0,
+      {{"--strict", "--to", "table", "ladesaeulen-cp1252.csv", "out.csv"}, 0,
        "poiconv: Hinweis: ladesaeulen-cp1252.csv enthält Tabelle; gelesen als Tabelle\n"
        "poiconv: Hinweis: ladesaeulen-cp1252.csv: 11 Zeilen vor der Kopfzeile übersprungen\n",
        nullptr},
-      {{"--to", "csv", "ohne-position.csv", "-"}, 1,
+      {{"--to", "csv", "ohne-position.csv", "out.csv"}, 1,
        "poiconv: Hinweis: ohne-position.csv enthält Tabelle; gelesen als Tabelle\n"
        "poiconv: Keine Spalten für die Position gefunden (Spalten: Name, Straße, link, XWGS84, YWGS84); "
        "--columns lon=SPALTE,lat=SPALTE nennt sie\n",
        ""},
-      {{"--columns", "lon=XWGS84,lat=YWGS84", "--to", "csv", "ohne-position.csv", "-"}, 0,
-       "poiconv: Hinweis: ohne-position.csv enthält Tabelle; gelesen als Tabelle\n",
+      {{"--columns", "lon=XWGS84,lat=YWGS84", "--to", "csv", "ohne-position.csv", "out.csv"}, 0,
+       "poiconv: Hinweis: ohne-position.csv enthält Tabelle; gelesen als Tabelle\n"
+       "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: link (1)\n",
        "Familie Adler,,6.94811,50.93682,,,Lindenstra\xDF" "e 12,\r\n"},
-      {{"--columns", "lon=XWGS84,lat=Hochwert", "--to", "csv", "ohne-position.csv", "-"}, 1,
+      {{"--columns", "lon=XWGS84,lat=Hochwert", "--to", "csv", "ohne-position.csv", "out.csv"}, 1,
        "poiconv: Hinweis: ohne-position.csv enthält Tabelle; gelesen als Tabelle\n"
        "poiconv: --columns: Die Kopfzeile hat keine Spalte 'Hochwert' (Spalten: Name, Straße, link, XWGS84, "
        "YWGS84)\n",
        ""},
-      {{"--columns", "lon=XWGS84,breite=YWGS84", "--to", "csv", "ohne-position.csv", "-"}, 2,
+      {{"--columns", "lon=XWGS84,breite=YWGS84", "--to", "csv", "ohne-position.csv", "out.csv"}, 2,
        "poiconv: --columns: unbekanntes Feld 'breite' (erlaubt: name, remark, street, housenumber, postcode, "
        "city, lon, lat)\nHilfe: poiconv --help\n",
        ""},
   };
   for (const Case& c : cases) {
+    test::fs::remove(dir.path() / "out.csv");
     const CliResult r = Run(c.args);
     const std::string& file = c.args[c.args.size() - 2];
     EXPECT_EQ(r.status, c.status) << file;
     EXPECT_EQ(r.err, c.err) << file;
-    if (c.out != nullptr) EXPECT_EQ(r.out, c.out) << file;
+    if (c.out != nullptr && c.status != 2) {
+      EXPECT_EQ(ReadFile(dir / "out.csv"), c.out) << file;
+    }
   }
-  // The notes are skipped, not read as rows: the table has the register's
-  // two records.
-  const CliResult r = Run({"--to", "table", "ladesaeulen-cp1252.csv", "-"});
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+  // The notes are skipped, not read as rows: the table has the header and
+  // the register's two records.
+  Run({"--to", "table", "ladesaeulen-cp1252.csv", "out.csv"});
+  const std::string table = ReadFile(dir / "out.csv");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << table;
 }
 
 TEST_F(Files, StandardInputIsIdentifiedToo) {

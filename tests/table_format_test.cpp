@@ -377,7 +377,10 @@ const Rule kRules[] = {
     {"separators in quotes do not count",
      "\"a,b,c,d\";Bemerkung;Lon;Lat;PLZ;Ort;Strasse;Nr\nDom;R;6,9;50,9;P;C;S;H\n", {},
      {"|R|6.9|50.9|P|C|S|H|a,b,c,d=Dom"}, "", {}},
-    {"a tie goes to ';'", "Name;Lon,Lat\r\n", {}, {}, kNoX, {}},
+    {"a tie goes to ';'", "Name;Lon,Lat\r\n", {}, {},
+     "Zeile 1: Keine Spalten für die Position gefunden (Spalten: Name, Lon,Lat); --columns lon=SPALTE,lat=SPALTE "
+     "nennt sie",
+     {}},
     {"--delimiter overrides the first line", "Name,Lon;Lat\r\nA,B;1;2\r\n", {.tableDelimiter = ';'},
      {}, kNoX, {}},
     {"--delimiter tab", "Name\tLon\tLat\r\nA;B\t1,5\t2\r\n", {.tableDelimiter = '\t'},

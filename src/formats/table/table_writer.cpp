@@ -13,17 +13,13 @@
 
 #include "formats/lines/line_encoding.h"
 #include "formats/lines/text_checks.h"
-#include "formats/lines/text_fields.h"
 #include "formats/parse/exact_number.h"
 #include "formats/table/table_columns.h"
-#include "formats/table/table_number.h"
-#include "formats/table/table_rows.h"
 #include "formats/text_out.h"
 #include "poi/coord_text.h"
 #include "poi/errors.h"
 #include "poi/text_encoding.h"
 #include "poi/text_fold.h"
-#include "poi/unaligned.h"
 
 namespace poi {
 namespace {
