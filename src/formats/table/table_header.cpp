@@ -84,9 +84,9 @@ std::vector<std::string> LineCells(std::string_view line, char separator) {
       cell.clear();
       atStart = true;
       continue;
-    } else if (c == '"' && Trimmed(cell).empty() && atStart) {
+    } else if (c == '"' && atStart) {
+      // As RFC 4180 has it: a quote opens a field only at its start.
       quoted = true;
-      cell.clear();
     } else {
       cell.push_back(c);
     }
