@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ const std::string kGpx =
     "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
     "<wpt lat=\"50.94\" lon=\"6.95\"><name>Dom</name></wpt></gpx>\n";
 
+// UTF-16 little endian with its mark, of an ASCII text.
+std::string Utf16Le(std::string_view ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : ascii) bytes.append({c, '\0'});
+  return bytes;
+}
+
 TEST(Identify, EachFormatKnowsItsFirstBytes) {
   struct Case {
     std::string head;
@@ -53,6 +61,17 @@ TEST(Identify, EachFormatKnowsItsFirstBytes) {
        "one object per line"},
       {"Name;Bemerkung;L\xC3\xA4ngengrad;Breitengrad\r\nDom;;6,9;50,9\r\n", "table", "a header row of known names"},
       {"\r\nname,lat,lon\r\nDom,50.9,6.9\r\n", "table", "blank lines before the header row"},
+      {"Name;Stra\xDF" "e;PLZ;Ort;Breite;L\xE4nge\r\nDom;Domkloster;50667;K\xF6ln;50,9;6,9\r\n", "table",
+       "a header row in Windows-1252"},
+      {"Name,Stra\xC3\x9F" "e,lat,long,link\r\nDom,Domkloster,50.9,6.9,https://example.org\r\n", "table",
+       "lat and long"},
+      {"Standort;L\xE4ngengrad [DG];Breitengrad [DG]\r\nRathaus;13,4;52,5\r\n", "table", "units in brackets"},
+      {"title,geo_Latitude,geo_Longitude\r\nB\xC3\xBC" "cherei,48.8,9.2\r\n", "table", "a group before the names"},
+      {"Register\r\nStand: 01.03.2024;;\r\n\r\n;;Ladepunkt 1\r\nBetreiber;Breitengrad;L\xE4ngengrad\r\nA;50,1;8,6\r\n",
+       "table", "notes and a grouping row before the header row"},
+      {Utf16Le("Name\tLat\tLon\r\nDom\t50,9\t6,9\r\n"), "table", "UTF-16 with its mark"},
+      {"Name,Stra\xC3\x9F" "e,link\r\nDom,Domkloster,https://example.org\r\n", "table",
+       "a header without position columns, which the table's reader names"},
       {"Dom,Kathedrale,6.95803,50.94133,50667,K\xF6ln,Domkloster,4\r\n", "csv", "the classic CSV"},
       {"\"Wolf, Pension\",Zimmer,6.9,50.9,50667,K\xF6ln,Weg,1\r\n", "csv", "a quoted name with a comma"},
       {";Kommentar\r\n6.95803  , 50.94133  , \"Dom;Kathedrale\"\r\n", "asc", "ASC after a comment"},
@@ -60,6 +79,22 @@ TEST(Identify, EachFormatKnowsItsFirstBytes) {
       {"hello world\n", "(none)", "plain text"},
       {"{\"name\": \"Dom\"}", "(none)", "JSON that is no GeoJSON"},
       {"<html><body/></html>", "(none)", "XML of another kind"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyOf(FormatOfContent(c.head)), c.key) << c.edge;
+}
+
+// A classic CSV stays one: a record is never taken for notes above a
+// header, and only a first line of names without data is a header.
+TEST(Identify, AClassicCsvStaysClassic) {
+  struct Case {
+    std::string head;
+    const char* key;
+    const char* edge;
+  } cases[] = {
+      {"Dom,Kathedrale,6.95803,50.94133,50667,K\xF6ln,Domkloster,4\r\nName,lat,lon\r\n", "csv",
+       "a record before a line of names"},
+      {"Dom,,abc,def,,,,\r\n", "(none)", "a record with empty fields"},
+      {"Dom,Kathedrale,abc,def,50667,K\xF6ln,Domkloster,4\r\n", "(none)", "a record with a post code"},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyOf(FormatOfContent(c.head)), c.key) << c.edge;
 }
@@ -91,6 +126,63 @@ TEST_F(Files, ContentDecidesWhereTheNameIsSilentOrPlainlyWrong) {
     EXPECT_EQ(r.err, c.note) << c.args[0];
     EXPECT_EQ(ReadFile(dir / "out.csv"), "Dom,,6.95000,50.94000,,,,\r\n") << c.args[0];
   }
+}
+
+// Tables of open data, as poiconv reads them: the note for the format and
+// for the notes above the header, which are no warning; the error for a
+// header without position columns, and for --columns.
+TEST_F(Files, TablesOfOpenData) {
+  const std::string tables = std::string(POI_TEST_DATA) + "/tables/";
+  for (const char* name : {"kopfzeile-cp1252.csv", "ladesaeulen-cp1252.csv", "ohne-position.csv"}) {
+    test::fs::copy_file(tables + name, dir.path() / name);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    const char* out;  // out.csv; nullptr: not compared
+  } cases[] = {
+      {{"--to", "csv", "kopfzeile-cp1252.csv", "out.csv"}, 0,
+       "poiconv: Hinweis: kopfzeile-cp1252.csv enthält Tabelle; gelesen als Tabelle\n",
+       "K\xF6lner Dom,,6.95803,50.94133,50667,K\xF6ln,Domkloster,\r\n"},
+      {{"--strict", "--to", "table", "ladesaeulen-cp1252.csv", "out.csv"}, 0,
+       "poiconv: Hinweis: ladesaeulen-cp1252.csv enthält Tabelle; gelesen als Tabelle\n"
+       "poiconv: Hinweis: ladesaeulen-cp1252.csv: 11 Zeilen vor der Kopfzeile übersprungen\n",
+       nullptr},
+      {{"--to", "csv", "ohne-position.csv", "out.csv"}, 1,
+       "poiconv: Hinweis: ohne-position.csv enthält Tabelle; gelesen als Tabelle\n"
+       "poiconv: Keine Spalten für die Position gefunden (Spalten: Name, Straße, link, XWGS84, YWGS84); "
+       "--columns lon=SPALTE,lat=SPALTE nennt sie\n",
+       ""},
+      {{"--columns", "lon=XWGS84,lat=YWGS84", "--to", "csv", "ohne-position.csv", "out.csv"}, 0,
+       "poiconv: Hinweis: ohne-position.csv enthält Tabelle; gelesen als Tabelle\n"
+       "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: link (1)\n",
+       "Familie Adler,,6.94811,50.93682,,,Lindenstra\xDF" "e 12,\r\n"},
+      {{"--columns", "lon=XWGS84,lat=Hochwert", "--to", "csv", "ohne-position.csv", "out.csv"}, 1,
+       "poiconv: Hinweis: ohne-position.csv enthält Tabelle; gelesen als Tabelle\n"
+       "poiconv: --columns: Die Kopfzeile hat keine Spalte 'Hochwert' (Spalten: Name, Straße, link, XWGS84, "
+       "YWGS84)\n",
+       ""},
+      {{"--columns", "lon=XWGS84,breite=YWGS84", "--to", "csv", "ohne-position.csv", "out.csv"}, 2,
+       "poiconv: --columns: unbekanntes Feld 'breite' (erlaubt: name, remark, street, housenumber, postcode, "
+       "city, lon, lat)\nHilfe: poiconv --help\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    test::fs::remove(dir.path() / "out.csv");
+    const CliResult r = Run(c.args);
+    const std::string& file = c.args[c.args.size() - 2];
+    EXPECT_EQ(r.status, c.status) << file;
+    EXPECT_EQ(r.err, c.err) << file;
+    if (c.out != nullptr && c.status != 2) {
+      EXPECT_EQ(ReadFile(dir / "out.csv"), c.out) << file;
+    }
+  }
+  // The notes are skipped, not read as rows: the table has the header and
+  // the register's two records.
+  Run({"--to", "table", "ladesaeulen-cp1252.csv", "out.csv"});
+  const std::string table = ReadFile(dir / "out.csv");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << table;
 }
 
 TEST_F(Files, StandardInputIsIdentifiedToo) {

@@ -63,6 +63,22 @@ TEST(FieldNames, OneTableForEveryReader) {
       {"lon", NameScope::Map, std::nullopt},  // a map format has a geometry
       {"lon", NameScope::Table, NamedField{true, TextField::Name, Coord::X}},
       {"LÄNGENGRAD", NameScope::Table, NamedField{true, TextField::Name, Coord::X}},
+      {"long", NameScope::Table, NamedField{true, TextField::Name, Coord::X}},
+      {"Long./N", NameScope::Table, NamedField{true, TextField::Name, Coord::Y}},
+      {"L\xC3\xA4ngengrad [DG]", NameScope::Table, NamedField{true, TextField::Name, Coord::X}},
+      {"Breitengrad[DG]", NameScope::Table, NamedField{true, TextField::Name, Coord::Y}},
+      {"lat (WGS84)", NameScope::Table, NamedField{true, TextField::Name, Coord::Y}},
+      {"Breite [\xC2\xB0]", NameScope::Table, NamedField{true, TextField::Name, Coord::Y}},
+      {"geo_Longitude", NameScope::Table, NamedField{true, TextField::Name, Coord::X}},
+      {"WGS84_LAT", NameScope::Table, NamedField{true, TextField::Name, Coord::Y}},
+      {"koord_x", NameScope::Table, NamedField{true, TextField::Name, Coord::X}},
+      {"geo_lon [DG]", NameScope::Table, NamedField{true, TextField::Name, Coord::X}},
+      // Units and groups count for the position only, and a number in
+      // brackets tells two columns of one name apart.
+      {"geo_name", NameScope::Table, std::nullopt},
+      {"Name [Text]", NameScope::Table, std::nullopt},
+      {"X (2)", NameScope::Table, std::nullopt},
+      {"geo_lat", NameScope::Map, std::nullopt},
       {"Feld 7", NameScope::Table, NamedField{false, TextField::Extra7}},
       {"Feld 7", NameScope::Map, std::nullopt},
       {"name:de", NameScope::Map, std::nullopt},

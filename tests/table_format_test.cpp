@@ -16,6 +16,7 @@
 #include "formats/parse/exact_number.h"
 #include "formats/table/table_format.h"
 #include "formats/table/table_number.h"
+#include "io/utf16_source.h"
 #include "poi/coord_text.h"
 #include "poi/errors.h"
 #include "fake_host.h"
@@ -35,7 +36,9 @@ std::string TablePath(const char* name) { return std::string(POI_TEST_DATA) + "/
 class RecordingSink : public WarningSink {
  public:
   void FirstWarning(Warning, std::string_view text) override { texts.emplace_back(text); }
+  void Note(std::string_view text) override { notes.emplace_back(text); }
   std::vector<std::string> texts;
+  std::vector<std::string> notes;
 };
 
 // What a table gave: its records, or the error that ended it with its line
@@ -44,6 +47,7 @@ struct TableRead {
   std::vector<PoiRecord> records;
   std::string error;  // "Zeile 3: ..." in UTF-8, "" when none
   std::vector<std::string> warnings;
+  std::vector<std::string> notes;
   std::uint64_t replaced = 0;
 };
 
@@ -72,6 +76,7 @@ TableRead ReadTable(const std::string& path, const FormatSettings& settings,
     result.error += ": " + std::string(e.what());
   }
   result.warnings = sink.texts;
+  result.notes = sink.notes;
   result.replaced = notes.replaced();
   return result;
 }
@@ -211,6 +216,140 @@ INSTANTIATE_TEST_SUITE_P(Tables, UserFiles, ::testing::ValuesIn(kUserFiles),
                          [](const auto& info) { return test::NameOf(info.param.file); });
 
 // ---------------------------------------------------------------------------
+// Tables as open data publishes them: names of the position with units and
+// groups, notes above the header, UTF-16, columns named by --columns.
+
+struct OpenData {
+  const char* edge;
+  const char* file;
+  FormatSettings settings;
+  std::vector<std::string> records;
+  std::string error;
+  std::string note;  // after the file's path, "" for none
+};
+
+void PrintTo(const OpenData& d, std::ostream* os) { *os << d.edge; }
+
+const std::string kOhnePositionColumns = "(Spalten: Name, Straße, link, XWGS84, YWGS84)";
+
+const OpenData kOpenData[] = {
+    {"lat and long, a link beside them", "stolpersteine.csv", {},
+     {"Familie Adler||6.94811|50.93682|||Lindenstraße|12|link=https://example.org/steine/1",
+      "Rosa Berg||6.95377|50.93901|||Am Markt|3a|link=https://example.org/steine/2"},
+     "", ""},
+    {"units in brackets, in Windows-1252", "trinkbrunnen-cp1252.csv", {},
+     {"||13.40495|52.51831|||||Standort=Am Rathaus|Bezirk=Mitte",
+      "||13.38211|52.49906|||||Standort=Stadtpark, Südeingang|Bezirk=Süd"},
+     "", ""},
+    {"a group before the names", "webkarte-export.csv", {},
+     {"Stadtbücherei|Mo–Fr 10–18 Uhr|9.18293|48.77585|||||marker-color=#ff0000",
+      "Bolzplatz||9.17444|48.78012|||||marker-color=#00ff00"},
+     "", ""},
+    {"notes and a grouping row above the header", "ladesaeulen-cp1252.csv", {},
+     {"||8.682127|50.110924|12345|Beispielstadt|Bahnhofstraße|1|Betreiber=Stadtwerke Beispielstadt GmbH|"
+      "Bundesland=Hessen|Inbetriebnahmedatum=15.04.2019|Nennleistung Ladeeinrichtung [kW]=22|"
+      "Steckertypen1=AC Typ 2 Steckdose|P1 [kW]=11|Steckertypen2=AC Typ 2 Steckdose|P2 [kW]=11",
+      "||11.576124|48.137154|54321|Musterdorf|Hauptstraße|27a|Betreiber=Müller Energie|Bundesland=Bayern|"
+      "Inbetriebnahmedatum=01.12.2021|Nennleistung Ladeeinrichtung [kW]=150|Steckertypen1=DC Kupplung Combo|"
+      "P1 [kW]=150"},
+     "", "11 Zeilen vor der Kopfzeile übersprungen"},
+    {"UTF-16 little endian with its mark, tabs", "unicode-text-le.txt", {},
+     {"Kölner Dom|Kathedrale|6.95803|50.94133||Köln||", "Kreml|Кремль 🏰|37.6175|55.752||Moskau||"}, "", ""},
+    {"UTF-16 big endian, whatever --encoding says", "unicode-text-be.txt", {.encoding = TextEncoding::Cp1252},
+     {"Kölner Dom|Kathedrale|6.95803|50.94133||Köln||", "Kreml|Кремль 🏰|37.6175|55.752||Moskau||"}, "", ""},
+    {"a header without position columns names its columns", "ohne-position.csv", {}, {},
+     "Zeile 1: Keine Spalten für die Position gefunden " + kOhnePositionColumns +
+         "; --columns lon=SPALTE,lat=SPALTE nennt sie",
+     ""},
+    {"--columns names the position, in any letter case", "ohne-position.csv",
+     {.tableColumns = "lon=XWGS84,lat=ywgs84"},
+     {"Familie Adler||6.94811|50.93682|||Lindenstraße 12||link=https://example.org/steine/1"}, "", ""},
+    {"--columns gives a field to another column, and the field's own holds a property", "ohne-position.csv",
+     {.tableColumns = "name=link,lon=XWGS84,lat=YWGS84"},
+     {"https://example.org/steine/1||6.94811|50.93682|||Lindenstraße 12||Name=Familie Adler"}, "", ""},
+    {"--columns names a column that the header lacks", "ohne-position.csv",
+     {.tableColumns = "name=Betreiber,lon=XWGS84,lat=YWGS84"}, {},
+     "Zeile 1: --columns: Die Kopfzeile hat keine Spalte 'Betreiber' " + kOhnePositionColumns, ""},
+};
+
+class OpenDataTables : public ::testing::TestWithParam<OpenData> {};
+
+TEST_P(OpenDataTables, AreRead) {
+  const OpenData& d = GetParam();
+  const TableRead read = ReadTable(TablePath(d.file), d.settings);
+  EXPECT_EQ(read.error, d.error);
+  EXPECT_EQ(Describe(read.records), d.records);
+  EXPECT_EQ(read.warnings, std::vector<std::string>{});
+  const std::vector<std::string> notes =
+      d.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{TablePath(d.file) + ": " + d.note};
+  EXPECT_EQ(read.notes, notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenDataTables, ::testing::ValuesIn(kOpenData),
+                         [](const auto& info) { return test::NameOf(info.param.edge); });
+
+TEST(OpenDataTables, ColumnsFindTheHeaderBelowNotes) {
+  TempDir dir;
+  WriteFile(dir / "t.csv", "Quelle: Stadtvermessung\r\n\r\nAnlage;RW;HW\r\nBrunnen;6,9;50,9\r\n");
+  const TableRead read = ReadTable(dir / "t.csv", {.tableColumns = "name=Anlage,lon=RW,lat=HW"});
+  EXPECT_EQ(read.error, "");
+  EXPECT_EQ(Describe(read.records), std::vector<std::string>{"Brunnen||6.9|50.9||||"});
+  EXPECT_EQ(read.notes, std::vector<std::string>{dir / "t.csv" + ": 2 Zeilen vor der Kopfzeile übersprungen"});
+}
+
+// A pipe that hands over one byte at a time.
+class ByteByByte final : public ByteSource {
+ public:
+  explicit ByteByByte(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(char* buffer, std::size_t n) override {
+    if (at_ == bytes_.size() || n == 0) return 0;
+    *buffer = bytes_[at_++];
+    return 1;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+TEST(Utf16Source, PairsSplitAcrossReadsAndWhatTheEndLeaves) {
+  // a, €, U+1F600 as a pair, a lead surrogate alone at the end, and an odd
+  // byte after it: the pair joined, the lone surrogate as its three bytes
+  // (which a reader's check of UTF-8 names), the odd byte as U+FFFD.
+  const char16_t units[] = {u'a', u'\u20AC', 0xD83D, 0xDE00, 0xD83D};
+  for (const bool bigEndian : {false, true}) {
+    std::string bytes;
+    for (const char16_t u : units) {
+      const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+      bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    bytes += 'A';
+    // The first two bytes come as read already, the rest one at a time.
+    Utf16Source source(bytes.substr(0, 2), std::make_unique<ByteByByte>(bytes.substr(2)), bigEndian);
+    std::string out;
+    char buffer[3];
+    for (std::size_t got; (got = source.Read(buffer, sizeof buffer)) != 0;) out.append(buffer, got);
+    EXPECT_EQ(out, "a\xE2\x82\xAC\xF0\x9F\x98\x80\xED\xA0\xBD\xEF\xBF\xBD") << (bigEndian ? "BE" : "LE");
+  }
+}
+
+// The UTF-16 text is converted as it comes: every buffer edge falls inside
+// a character, a pair of surrogates or a line end somewhere. Too small a
+// buffer shows neither the separator nor the header's place, so the
+// separator is given.
+TEST(OpenDataTables, Utf16ThroughTinyBuffers) {
+  for (const char* file : {"unicode-text-le.txt", "unicode-text-be.txt"}) {
+    const TableRead whole = ReadTable(TablePath(file), {});
+    ASSERT_EQ(whole.records.size(), 2u) << file;
+    for (std::size_t size : {2u, 3u, 5u, 13u}) {
+      const TableRead tiny = ReadTable(TablePath(file), {.tableDelimiter = '\t'}, size);
+      EXPECT_EQ(tiny.error, "") << file << ", " << size;
+      EXPECT_EQ(Describe(tiny.records), Describe(whole.records)) << file << ", buffer of " << size << " bytes";
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // The rules of reading, one edge per line.
 
 struct Rule {
@@ -238,7 +377,10 @@ const Rule kRules[] = {
     {"separators in quotes do not count",
      "\"a,b,c,d\";Bemerkung;Lon;Lat;PLZ;Ort;Strasse;Nr\nDom;R;6,9;50,9;P;C;S;H\n", {},
      {"|R|6.9|50.9|P|C|S|H|a,b,c,d=Dom"}, "", {}},
-    {"a tie goes to ';'", "Name;Lon,Lat\r\n", {}, {}, kNoX, {}},
+    {"a tie goes to ';'", "Name;Lon,Lat\r\n", {}, {},
+     "Zeile 1: Keine Spalten für die Position gefunden (Spalten: Name, Lon,Lat); --columns lon=SPALTE,lat=SPALTE "
+     "nennt sie",
+     {}},
     {"--delimiter overrides the first line", "Name,Lon;Lat\r\nA,B;1;2\r\n", {.tableDelimiter = ';'},
      {}, kNoX, {}},
     {"--delimiter tab", "Name\tLon\tLat\r\nA;B\t1,5\t2\r\n", {.tableDelimiter = '\t'},

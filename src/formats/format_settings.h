@@ -52,6 +52,9 @@ struct FormatSettings {
   // A table row with too few or too many fields is filled or cut to the
   // header's width, with a warning, instead of failing.
   bool lenient = false;
+  // The columns that hold fields whatever their names, as --columns gives
+  // them ("name=Betreiber,lon=Längengrad"); empty: by their names alone.
+  std::string tableColumns{};
 };
 
 // An option of one format, declared in that format's folder and named in

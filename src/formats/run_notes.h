@@ -65,6 +65,10 @@ class WarningSink {
  public:
   // text is UTF-8, like every text of the core.
   virtual void FirstWarning(Warning kind, std::string_view text) = 0;
+  // A note about how the input is read, which is no warning: nothing is
+  // lost, and --strict does not stop at it. The front ends show it as the
+  // note that names an input's format.
+  virtual void Note(std::string_view text) { static_cast<void>(text); }
 
  protected:
   ~WarningSink() = default;
@@ -112,6 +116,11 @@ class RunNotes {
   // sentence per option; under --strict it ends the run. Clears the counts.
   void ReportUntaken();
 
+  // A note for the front end, not counted: what a reader did that the
+  // user may not expect, where nothing is lost.
+  void Note(std::string_view text) {
+    if (sink_ != nullptr) sink_->Note(text);
+  }
   // Characters written as '?' or as their closest letters.
   void CountReplaced(std::uint64_t n) { replaced_ += n; }
 

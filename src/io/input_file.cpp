@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/utf16_source.h"
+
 namespace poi {
 
 InputFile::InputFile(std::size_t bufferSize) : bufferSize_(bufferSize), buffer_(new char[bufferSize]) {}
@@ -69,6 +71,12 @@ std::string_view InputFile::Peek(std::size_t n) {
     len_ += got;
   }
   return Available();
+}
+
+void InputFile::DecodeUtf16(bool bigEndian) {
+  // The bytes in the buffer come first; the new source takes them over.
+  source_ = std::make_unique<Utf16Source>(Available(), std::move(source_), bigEndian);
+  pos_ = len_ = 0;
 }
 
 std::size_t InputFile::Read(void* dst, std::size_t n) {

@@ -51,6 +51,13 @@ class InputFile {
   // file before it is read.
   std::string_view Peek(std::size_t n);
 
+  // From here on the file is UTF-16 (its byte order mark consumed already)
+  // and is read as UTF-8, converted block by block.
+  void DecodeUtf16(bool bigEndian);
+
+  // How many bytes the buffer holds at most: as many as Peek can show.
+  std::size_t bufferSize() const { return bufferSize_; }
+
   // Copies up to n bytes into dst and returns how many there were.
   std::size_t Read(void* dst, std::size_t n);
 

@@ -73,6 +73,7 @@ constexpr Alias kAliases[] = {
     {"l\xC3\xA4nge", Number(Coord::X), kTable},
     {"laenge", Number(Coord::X), kTable},
     {"lon", Number(Coord::X), kTable},
+    {"long", Number(Coord::X), kTable},
     {"lng", Number(Coord::X), kTable},
     {"longitude", Number(Coord::X), kTable},
     {"x", Number(Coord::X), kTable},
@@ -115,14 +116,50 @@ std::string_view Trimmed(std::string_view name) {
   return name;
 }
 
+const Alias* AliasOf(std::string_view folded, NameScope scope) {
+  for (const Alias& a : kAliases) {
+    if (a.folded == folded && (a.scope == NameScope::Map || scope == NameScope::Table)) return &a;
+  }
+  return nullptr;
+}
+
+// Open data names its position columns with a unit after them and a
+// prefix of their group before: "Längengrad [DG]", "lat (WGS84)",
+// "Breite [°]", "geo_Longitude", "wgs84_lat", "koord_x". The name without
+// them, folded already. A bracket of digits alone stays: it is the number
+// that tells two columns of one name apart ("Name (2)").
+std::string_view WithoutUnitAndGroup(std::string_view folded) {
+  if (!folded.empty() && (folded.back() == ']' || folded.back() == ')')) {
+    const std::size_t open = folded.find_last_of(folded.back() == ']' ? '[' : '(');
+    if (open != std::string_view::npos && open > 0) {
+      const std::string_view inside = folded.substr(open + 1, folded.size() - open - 2);
+      if (inside.find_first_not_of("0123456789") != std::string_view::npos) {
+        folded = Trimmed(folded.substr(0, open));
+      }
+    }
+  }
+  constexpr std::string_view kGroups[] = {"geo", "wgs84", "wgs 84", "koord", "koordinate", "coord", "coordinate"};
+  for (const std::string_view group : kGroups) {
+    if (folded.size() > group.size() + 1 && folded.starts_with(group) &&
+        std::string_view("_.:- ").find(folded[group.size()]) != std::string_view::npos) {
+      return folded.substr(group.size() + 1);
+    }
+  }
+  return folded;
+}
+
 }  // namespace
 
 std::optional<NamedField> FieldNamed(std::string_view utf8Name, NameScope scope, TextFolder& folder) {
   std::string_view folded = folder.Fold(Trimmed(utf8Name));
   // GDAL passes on fields it does not know under these prefixes.
   if (folded.starts_with("ogr_") || folded.starts_with("ogr:")) folded.remove_prefix(4);
-  for (const Alias& a : kAliases) {
-    if (a.folded == folded && (a.scope == NameScope::Map || scope == NameScope::Table)) return a.field;
+  if (const Alias* a = AliasOf(folded, scope)) return a->field;
+  // Units and groups count only for the position, where they are common;
+  // "geo_name" stays a property of its own.
+  if (scope == NameScope::Table) {
+    const Alias* a = AliasOf(WithoutUnitAndGroup(folded), scope);
+    if (a != nullptr && a->field.isCoord && (a->field.coord == Coord::X || a->field.coord == Coord::Y)) return a->field;
   }
   return std::nullopt;
 }

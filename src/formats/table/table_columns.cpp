@@ -1,6 +1,9 @@
 #include "formats/table/table_columns.h"
 
+#include <algorithm>
 #include <optional>
+
+#include "poi/errors.h"
 
 #include "formats/fields/field_names.h"
 
@@ -11,6 +14,8 @@ using T = TextField;
 
 constexpr TableColumn Text(TextField f) { return {TableColumn::Kind::Text, f, Coord::X}; }
 constexpr TableColumn Number(Coord c) { return {TableColumn::Kind::Number, TextField::Name, c}; }
+
+[[noreturn]] void ColumnsError(const std::string& why) { throw PoiError("--columns: " + why); }
 
 constexpr TableColumn kWritten[] = {
     Text(T::Name),   Text(T::Remark), Number(Coord::X), Number(Coord::Y),  Text(T::PostCode),
@@ -56,6 +61,47 @@ std::string_view WrittenName(const TableColumn& column, CoordForm form) {
 
 std::string_view NamesFor(Coord c) {
   return c == Coord::X ? "L\xC3\xA4ngengrad, Lon, Longitude, X, Ost" : "Breitengrad, Lat, Latitude, Y, Nord";
+}
+
+std::vector<ChosenColumn> ParseColumnChoice(std::string_view text) {
+  struct Field {
+    std::string_view key;
+    TableColumn column;
+  };
+  static constexpr Field kFields[] = {
+      {"name", Text(T::Name)},         {"remark", Text(T::Remark)},     {"street", Text(T::Street)},
+      {"housenumber", Text(T::HouseNumber)}, {"postcode", Text(T::PostCode)}, {"city", Text(T::City)},
+      {"lon", Number(Coord::X)},       {"lat", Number(Coord::Y)},
+  };
+  std::vector<ChosenColumn> chosen;
+  if (text.empty()) ColumnsError("leer; erwartet wird FELD=SPALTE, etwa lon=L\xC3\xA4ngengrad,lat=Breitengrad");
+  for (std::string_view rest = text;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    const std::size_t equals = item.find('=');
+    if (equals == std::string_view::npos) {
+      ColumnsError("'" + std::string(item) + "' ist nicht FELD=SPALTE");
+    }
+    const std::string_view key = item.substr(0, equals);
+    std::string_view name = item.substr(equals + 1);
+    name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
+    name = name.substr(0, name.find_last_not_of(" \t") + 1);
+    const Field* field = nullptr;
+    for (const Field& f : kFields) {
+      if (f.key == key) field = &f;
+    }
+    if (field == nullptr) {
+      ColumnsError("unbekanntes Feld '" + std::string(key) + "' (erlaubt: " + std::string(kChoosableFields) + ")");
+    }
+    if (name.empty()) ColumnsError("keine Spalte f\xC3\xBCr " + std::string(key));
+    for (const ChosenColumn& c : chosen) {
+      if (c.column == field->column) ColumnsError("Feld " + std::string(key) + " zweimal");
+    }
+    chosen.push_back({field->column, std::string(name)});
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return chosen;
 }
 
 }  // namespace poi

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/format_settings.h"
 #include "poi/poi_record.h"
@@ -41,5 +43,18 @@ std::string_view WrittenName(const TableColumn& column, CoordForm form);
 // A few of the names that a header may give X or Y, for the message when
 // it gives none.
 std::string_view NamesFor(Coord c);
+
+// A column that --columns names for a field: "lon=Längengrad".
+struct ChosenColumn {
+  TableColumn column;
+  std::string name;  // the header's name, UTF-8, blanks around it dropped
+};
+// The columns that --columns names, in its order: "FELD=SPALTE,..." with
+// the fields name, remark, street, housenumber, postcode, city, lon and
+// lat, each at most once. Throws PoiError with the German message that
+// names what is wrong.
+std::vector<ChosenColumn> ParseColumnChoice(std::string_view text);
+// The fields that --columns knows, for its help and messages.
+inline constexpr std::string_view kChoosableFields = "name, remark, street, housenumber, postcode, city, lon, lat";
 
 }  // namespace poi

@@ -25,7 +25,7 @@
 
 namespace poi {
 
-// --delimiter, --precision and --lenient.
+// --delimiter, --precision, --lenient and --columns.
 std::span<const FormatOption> TableOptions();
 
 // The writer keeps back the first records, up to this many or this many
@@ -36,6 +36,10 @@ inline constexpr std::size_t kTableHeldBytes = std::size_t{4} << 20;
 
 // Whether a file's first bytes are this format's.
 Identified IdentifyTable(std::string_view head);
+
+// The byte order mark of UTF-16 that the start holds (little endian, or
+// big endian as *bigEndian says), or empty for none.
+std::string_view Utf16ByteOrderMark(std::string_view head, bool* bigEndian);
 
 std::unique_ptr<RecordReader> MakeTableReader(InputFile& in, const FormatSettings& settings, RunNotes& notes);
 std::unique_ptr<RecordWriter> MakeTableWriter(OutputFile& out, const FormatSettings& settings, RunNotes& notes);

@@ -1,31 +1,38 @@
+#include "formats/format_table.h"
 #include "formats/parse/sniff.h"
-#include "formats/table/table_columns.h"
 #include "formats/table/table_format.h"
-#include "formats/table/table_rows.h"
+#include "formats/table/table_header.h"
+#include "poi/text_encoding.h"
 
 namespace poi {
 
+std::string_view Utf16ByteOrderMark(std::string_view head, bool* bigEndian) {
+  const bool little = head.starts_with("\xFF\xFE") && !head.starts_with(std::string_view("\xFF\xFE\0\0", 4));
+  const bool big = head.starts_with("\xFE\xFF");
+  if (bigEndian != nullptr) *bigEndian = big;
+  return little || big ? head.substr(0, 2) : std::string_view();
+}
+
 Identified IdentifyTable(std::string_view head) {
-  // A header row that names both coordinates, in any of the names that the
-  // reader knows; blank lines before it do not count.
-  std::string_view s = WithoutByteOrderMark(head);
-  while (!s.empty() && (s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
-  const char separator = DetectSeparator(s);
-  const std::string_view line = s.substr(0, s.find_first_of("\r\n"));
-  bool x = false, y = false;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = line.find(separator, start);
-    std::string_view cell = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') cell = cell.substr(1, cell.size() - 2);
-    const TableColumn column = ColumnNamed(cell);
-    if (column.kind == TableColumn::Kind::Number) {
-      x |= column.coord == Coord::X;
-      y |= column.coord == Coord::Y;
+  // A header row that names both positions, in any of the names that the
+  // reader knows, after notes perhaps; or a first row that is plainly a
+  // header, which the reader reads to say that it names no position. A
+  // file in UTF-16 is looked at as the reader reads it.
+  bool bigEndian = false;
+  std::string text;
+  std::string_view start = WithoutByteOrderMark(head);
+  if (const std::string_view mark = Utf16ByteOrderMark(head, &bigEndian); !mark.empty()) {
+    std::u16string units((head.size() - mark.size()) / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const auto a = static_cast<unsigned char>(head[mark.size() + 2 * i]);
+      const auto b = static_cast<unsigned char>(head[mark.size() + 2 * i + 1]);
+      units[i] = static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
     }
-    if (end == std::string_view::npos) break;
-    start = end + 1;
+    text = Utf16ToUtf8(units);
+    start = text;
   }
-  return x && y ? Identified::Yes : Identified::No;
+  const HeaderPlace place = FindHeader(start, head.size() < kIdentifyBytes, 0, {});
+  return place.kind == HeaderPlace::Kind::None ? Identified::No : Identified::Yes;
 }
 
 }  // namespace poi

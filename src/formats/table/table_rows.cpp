@@ -135,6 +135,29 @@ bool TableRows::Next() {
   return true;
 }
 
+bool TableRows::SkipLines(std::uint64_t n) {
+  bool afterCr = false;  // a CR ended the last line: an LF right after it belongs to it
+  for (std::uint64_t skipped = 0; skipped < n || afterCr;) {
+    if (in_.Available().empty() && !in_.Fill()) return skipped == n;
+    const std::string_view chunk = in_.Available();
+    if (afterCr) {
+      afterCr = false;
+      if (chunk.front() == kLf) in_.Consume(1);
+      continue;
+    }
+    const std::size_t end = chunk.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      in_.Consume(chunk.size());
+      continue;
+    }
+    afterCr = chunk[end] == kCr;
+    in_.Consume(end + 1);
+    ++skipped;
+    ++nextLine_;
+  }
+  return true;
+}
+
 void TableRows::Split() {
   fields_.clear();
   fieldStarts_.clear();

@@ -29,6 +29,9 @@ class TableRows {
   bool Next();
   // Cuts the row into fields.
   void Split();
+  // Skips n lines as they are, quotes and all, before the first row: the
+  // notes above a header. Returns false where the input ends before.
+  bool SkipLines(std::uint64_t n);
 
   // The row as read. It may lie in the input's buffer, which the next call
   // of Next refills; Keep copies it.
