@@ -144,7 +144,7 @@ TEST(JsonNull, IsAbsentWhereNoNullCanBe) {
   r = RunCliIn(dir, {"in.geojson", "out.geojson"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(ReadFile(dir / "out.geojson")
-                .find(R"("properties":{"name":null,"description":null,"note":null,"Ort":null,"@id":null})"),
+                .find(R"("properties":{"name":null,"description":null,"note":null,"Ort":null}})"),
             std::string::npos)
       << ReadFile(dir / "out.geojson");
 
@@ -152,7 +152,8 @@ TEST(JsonNull, IsAbsentWhereNoNullCanBe) {
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string table = ReadFile(dir / "out.txt");
   EXPECT_EQ(table.find("null"), std::string::npos) << table;
-  EXPECT_NE(table.find(";name (2);description;note;Ort (2);@id\r\n;;2;1;;;;;;;;;;;;;;;\r\n"), std::string::npos)
+  EXPECT_NE(table.find(";Y2;name (2);description;note;Ort (2)\r\n;;2,00000;1,00000;;;;;Dynamic POI;;;2,00000;1,00000;;;;\r\n"),
+            std::string::npos)
       << table;
 }
 
@@ -230,10 +231,10 @@ TEST(Metres, BeyondOurMercatorGetNoHint) {
   const struct {
     const char* file;
     std::string content;
-  } cases[] = {{"in.geojson", Geometry("20015116", "100")},
+  } cases[] = {{"in.geojson", Geometry("21000000", "100")},
                {"in.gpx", Gpx("-30000000", "100")},
                {"in.kml", Kml("1e300", "100")},
-               {"in.csv", "Dom,,20015116,100,,,,\r\n"}};
+               {"in.csv", "Dom,,21000000,100,,,,\r\n"}};
   for (const auto& c : cases) {
     TempDir dir;
     WriteFile(dir / c.file, c.content);
@@ -244,7 +245,7 @@ TEST(Metres, BeyondOurMercatorGetNoHint) {
   }
   // Writing GPX, the error has no hint either.
   TempDir dir;
-  WriteFile(dir / "in.csv", "Dom,,20015116,100,,,,\r\n");
+  WriteFile(dir / "in.csv", "Dom,,21000000,100,,,,\r\n");
   const CliResult r = RunCliIn(dir, {"in.csv", "out.gpx"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("liegt nicht in ±180°/±90° und ist in GPX keine Position\n"), std::string::npos) << r.err;

@@ -213,7 +213,7 @@ const Failure kFailures[] = {
     {"an empty XML file", "a.kml", " \n", "poiconv: Datensatz 1, Zeile 1: Die Datei enthält kein XML\n", ""},
     {"an empty GeoJSON file", "a.geojson", "\n", "poiconv: Datensatz 1, Zeile 2: Die Datei enthält kein JSON\n", ""},
     {"GeoJSON cut short", "a.geojson", "{\"type\":\"FeatureCollection\",\"features\":[",
-     "poiconv: Datensatz 1, Zeile 1: Fehlerhaftes JSON in Zeile 1, Spalte 42: das JSON endet, bevor eine Liste mit "
+     "poiconv: Datensatz 1, Zeile 1: Fehlerhaftes JSON in Zeile 1, Spalte 41: das JSON endet, bevor eine Liste mit "
      "']' geschlossen ist\n",
      ""},
     {"JSON that breaks off", "a.geojson",

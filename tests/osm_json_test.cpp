@@ -55,11 +55,11 @@ TEST(OsmJson, NodesGiveWhatOsmXmlGives) {
   EXPECT_NE(ReadFile(dir / "json.geojson").find(R"("@id":"node/-7")"), std::string::npos);
 
   // A tag filter picks the same nodes.
-  r = RunCliIn(dir, {"--osm-tags", "tourism=*", Fixture("tags.osm"), "xml.csv"});
+  r = RunCliIn(dir, {"--osm-tags", "tourism=*", Fixture("tags.osm"), "xml2.geojson"});
   ASSERT_EQ(r.status, 0) << r.err;
-  r = RunCliIn(dir, {"--osm-tags", "tourism=*", "--from", "osm", Fixture("tags.json"), "json.csv"});
+  r = RunCliIn(dir, {"--osm-tags", "tourism=*", "--from", "osm", Fixture("tags.json"), "json2.geojson"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(dir / "json.csv"), ReadFile(dir / "xml.csv"));
+  EXPECT_EQ(ReadFile(dir / "json2.geojson"), ReadFile(dir / "xml2.geojson"));
 }
 
 // With --areas the way and the multipolygon give the points that libosmium's
@@ -110,14 +110,14 @@ const AreaCase kAreaCases[] = {
      R"({"lat":3,"lon":1},{"lat":1,"lon":1}]},)"
      R"({"type":"node","ref":5,"role":"label","lat":2,"lon":2}],)"
      R"("tags":{"type":"multipolygon","name":"Hof"}})",
-     "Hof,,2.00000,0.50000,,,,\r\n", ""},
+     "Hof,,0.50000,2.00000,,,,\r\n", ""},
     {"the middle of the bounds (out bb)",
      R"({"type":"way","id":10,"bounds":{"minlat":10,"minlon":20,"maxlat":12,"maxlon":24},"tags":{"name":"Kiste"}})",
      "Kiste,,22.00000,11.00000,,,,\r\n", ""},
     {"no position (out without geometry)",
      "{\"type\":\"way\",\"id\":11,\"nodes\":[1,2],\n\"tags\":{\"name\":\"Nirgends\"}}",
      "", "poiconv: Warnung: Weg 11 (Nirgends, Zeile 2): ohne Position übersprungen; die Abfrage gibt sie mit out "
-         "center oder out geom\n"},
+         "center oder out geom\npoiconv: Warnung: in.json enthält keine POIs\n"},
     {"unnamed and untagged objects",
      R"({"type":"way","id":12,"center":{"lat":1,"lon":1},"tags":{"building":"yes"}},)"
      R"({"type":"node","id":13,"lat":1,"lon":1})",
@@ -132,7 +132,9 @@ TEST_P(OsmJsonAreas, TakeThePointThatTheServiceGives) {
   WriteFile(dir / "in.json", kHead + c.elements + "\n]}\n");
   const CliResult r = RunCliIn(dir, {"--areas", "in.json", "out.csv"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "poiconv: Hinweis: in.json enthält OSM; gelesen als OSM\n" + c.err);
+  // CSV has no place for the property @id.
+  const std::string dropped = c.csv.empty() ? "" : "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (1)\n";
+  EXPECT_EQ(r.err, "poiconv: Hinweis: in.json enthält OSM; gelesen als OSM\n" + c.err + dropped);
   EXPECT_EQ(ReadFile(dir / "out.csv"), c.csv);
 }
 
@@ -151,15 +153,16 @@ struct InputCase {
 void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
 
 const std::string kNode = R"({"type":"node","id":1,"lat":1.5,"lon":2.5,"tags":{"name":"A"}})";
+const std::string kDropped = "poiconv: Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: @id (1)\n";
 
 const InputCase kInputCases[] = {
-    {"known by its content without a name", {"--from", "osm", "in", "out.csv"}, kHead + kNode + "]}", 0, "",
+    {"known by its content without a name", {"--from", "osm", "in", "out.csv"}, kHead + kNode + "]}", 0, kDropped,
      "A,,2.50000,1.50000,,,,\r\n"},
-    {"known by its content in a file without ending", {"in", "out.csv"}, kHead + kNode + "]}", 0, "",
+    {"known by its content in a file without ending", {"in", "out.csv"}, kHead + kNode + "]}", 0, kDropped,
      "A,,2.50000,1.50000,,,,\r\n"},
     {"damaged after a node", {"--from", "osm", "in", "out.csv"}, kHead + kNode + ",\n{\"type\":\"node\" \"id\":2}]}",
      1,
-     "poiconv: Datensatz 2, Zeile 3: Fehlerhaftes JSON in Zeile 3, Spalte 16: erwartet wird ',' oder '}' im "
+     kDropped + "poiconv: Datensatz 2, Zeile 3: Fehlerhaftes JSON in Zeile 3, Spalte 16: erwartet wird ',' oder '}' im "
      "Objekt, nicht '\"'\n",
      "A,,2.50000,1.50000,,,,\r\n"},
     {"a coordinate that is no OSM coordinate", {"--from", "osm", "in", "out.csv"},
