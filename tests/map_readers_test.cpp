@@ -114,11 +114,11 @@ const Foreign kForeign[] = {
      {"--to", "dat"},
      "",
      // Each skipped feature named; the JSON values that DAT has no place for
-     // counted.
+     // counted, the null among them not: it is no value.
      "Warnung: Feature 2 (Zeile 3): LineString übersprungen; --areas nimmt Linien und Flächen als Punkt\n"
      "poiconv: Warnung: Feature 3 (leer, Zeile 4): Geometrie null übersprungen\n"
-     "poiconv: Warnung: DAT nimmt keine Eigenschaften auf; ausgelassen: @id (1), description (1), tags (1)\n"
-     "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 2 übersprungen, 3 Eigenschaften ausgelassen, "
+     "poiconv: Warnung: DAT nimmt keine Eigenschaften auf; ausgelassen: @id (1), tags (1)\n"
+     "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 2 übersprungen, 2 Eigenschaften ausgelassen, "
      "3 Warnungen"},
     {"a single GeoJSON Feature",
      "a.json",
