@@ -120,11 +120,11 @@ const Foreign kForeign[] = {
      {"--to", "dat"},
      "",
      // Each skipped feature named; the JSON values that DAT has no place for
-     // counted.
+     // counted, the null among them not: it is no value.
      "Warnung: Feature 2 (Zeile 3): LineString übersprungen; --areas nimmt Linien und Flächen als Punkt\n"
      "poiconv: Warnung: Feature 3 (leer, Zeile 4): Geometrie null übersprungen\n"
-     "poiconv: Warnung: DAT nimmt keine Eigenschaften auf; ausgelassen: @id (1), description (1), tags (1)\n"
-     "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 2 übersprungen, 3 Eigenschaften ausgelassen, "
+     "poiconv: Warnung: DAT nimmt keine Eigenschaften auf; ausgelassen: @id (1), tags (1)\n"
+     "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 2 übersprungen, 2 Eigenschaften ausgelassen, "
      "3 Warnungen"},
     {"a single GeoJSON Feature",
      "a.json",
@@ -219,24 +219,26 @@ const Failure kFailures[] = {
     {"an empty XML file", "a.kml", " \n", "poiconv: Datensatz 1, Zeile 1: Die Datei enthält kein XML\n", ""},
     {"an empty GeoJSON file", "a.geojson", "\n", "poiconv: Datensatz 1, Zeile 2: Die Datei enthält kein JSON\n", ""},
     {"GeoJSON cut short", "a.geojson", "{\"type\":\"FeatureCollection\",\"features\":[",
-     "poiconv: Datensatz 1, Zeile 1: Das JSON endet vorzeitig\n", ""},
+     "poiconv: Datensatz 1, Zeile 1: Fehlerhaftes JSON in Zeile 1, Spalte 41: das JSON endet, bevor eine Liste mit "
+     "']' geschlossen ist\n",
+     ""},
     {"JSON that breaks off", "a.geojson",
      "{\"type\":\"FeatureCollection\",\"features\":[\n"
      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[2,1]},\"properties\":{\"name\":\"A\"}},\n"
      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[4,3]}}\n"
      "{\"type\":\"Feature\"}]}",
-     "poiconv: Datensatz 3, Zeile 4: In der JSON-Liste fehlt ein ',' oder ']' (parse error: after array element, I "
-     "expect ',' or ']')\n",
+     "poiconv: Datensatz 3, Zeile 4: Fehlerhaftes JSON in Zeile 4, Spalte 1: erwartet wird ',' oder ']' in der "
+     "Liste, nicht '{'\n",
      "A,,2.00000,1.00000,,,,\r\n,,4.00000,3.00000,,,,\r\n"},
     {"JSON without a comma between members", "a.geojson",
      "{\"type\":\"FeatureCollection\",\"features\":[\n{\"type\":\"Feature\" \"geometry\":null}]}\n",
-     "poiconv: Datensatz 1, Zeile 2: Im JSON-Objekt fehlt ein ',' oder '}' (parse error: after key and value, inside "
-     "map, I expect ',' or '}')\n",
+     "poiconv: Datensatz 1, Zeile 2: Fehlerhaftes JSON in Zeile 2, Spalte 19: erwartet wird ',' oder '}' im Objekt, "
+     "nicht '\"'\n",
      ""},
     {"JSON with a misspelt true", "a.geojson",
      "{\"type\":\"FeatureCollection\",\"features\":[\n{\"type\":\"Feature\",\n\"properties\":{\"a\":tru}}]}\n",
-     "poiconv: Datensatz 1, Zeile 3: Im JSON steht ein unbekanntes Wort; erlaubt sind true, false und null (lexical "
-     "error: invalid string in json text.)\n",
+     "poiconv: Datensatz 1, Zeile 3: Fehlerhaftes JSON in Zeile 3, Spalte 19: das Wort 'tru' gibt es in JSON nicht; "
+     "erlaubt sind true, false und null\n",
      ""},
 };
 

@@ -59,6 +59,9 @@ struct FileFormat {
   // Whether its writer keeps a record's properties; where not, the run
   // counts them and names them in a warning.
   bool holdsProperties;
+  // Whether it keeps a property whose value is JSON null as null (an empty
+  // cell of a table is one); where not, the run leaves such properties out.
+  bool holdsNull = false;
   // Null where the format cannot be read or written.
   ReaderFactory makeReader;
   WriterFactory makeWriter;

@@ -63,6 +63,10 @@ void LongLatToMercator(PoiRecord& record) {
   record.SetCoord(Coord::Y, Round(l * Extended(kEarthRadius), yFinite));
 }
 
+bool FitsMercator(double x, double y) {
+  return std::fabs(x) <= static_cast<double>(kPiTimesRadius) && std::isfinite(y);
+}
+
 void MercatorToLongLat(PoiRecord& record) {
   const double x0 = record.x();
   record.SetCoord(Coord::X, Round(Extended(x0) * k180 / kPiTimesRadius, std::isfinite(x0)));

@@ -14,4 +14,8 @@ void LongLatToMercator(PoiRecord& record);
 // Metres to degrees, with the same errors.
 void MercatorToLongLat(PoiRecord& record);
 
+// Whether X and Y can be metres of this Mercator: X within the sphere's
+// half circumference (its ±180°), Y finite.
+bool FitsMercator(double x, double y);
+
 }  // namespace poi

@@ -43,6 +43,9 @@ struct Property {
   std::string_view key;
   std::string_view value;
   PropertyKind kind = PropertyKind::Text;
+
+  // A JSON null: the value is absent. Formats without null leave it out.
+  bool IsNull() const { return kind == PropertyKind::Json && value == "null"; }
 };
 
 class PoiRecord {

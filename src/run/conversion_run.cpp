@@ -19,6 +19,14 @@ namespace {
 constexpr int kProgressStep = 2;
 constexpr int kProgressFull = 100;
 
+// A JSON null says that a value is absent: where the output has no null,
+// the property is left out rather than written as the text "null".
+void DropNulls(PoiRecord& record) {
+  for (std::size_t i = record.propertyCount(); i-- > 0;) {
+    if (record.property(i).IsNull()) record.RemoveProperty(i);
+  }
+}
+
 }  // namespace
 
 void ConversionRun::Start() {
@@ -257,11 +265,13 @@ void ConversionRun::Pass(const RunSettings& settings, double lon, double lat) {
   if (lists_->IsDuplicate(record_, lon, lat)) {
     ++duplicates_;
     if (droppedWriter_) {
+      if (!settings.droppedFormat->holdsNull) DropNulls(record_);
       record_.AddProperty(kReasonKey, kDedupeReason);
       droppedWriter_->Write(record_, settings);
     }
     return;
   }
+  if (!outputFormat_->holdsNull) DropNulls(record_);
   // Counted first: under --strict the record is not written at all.
   if (!outputFormat_->holdsProperties) {
     notes_.DropProperties(record_, outputFormat_->typeKey.empty() ? outputFormat_->key : outputFormat_->typeKey);
@@ -276,6 +286,7 @@ void ConversionRun::Pass(const RunSettings& settings, double lon, double lat) {
 void ConversionRun::Drop(const RunSettings& settings, std::string_view reason) {
   IncrementChecked(state_.DeletedCount);
   if (!droppedWriter_) return;
+  if (!settings.droppedFormat->holdsNull) DropNulls(record_);
   record_.AddProperty(kReasonKey, reason);
   droppedWriter_->Write(record_, settings);
 }
@@ -301,8 +312,10 @@ void ConversionRun::CheckDegrees() {
     append(text, record_.x());
     text += '/';
     append(text, record_.y());
-    return text.append(" liegt nicht in \xC2\xB1" "180\xC2\xB0/\xC2\xB1" "90\xC2\xB0. ")
-        .append("Ist die Eingabe in Mercator? Dann --input-coords mercator");
+    text.append(" liegt nicht in \xC2\xB1" "180\xC2\xB0/\xC2\xB1" "90\xC2\xB0");
+    // Only where the numbers can be metres of our Mercator.
+    if (FitsMercator(record_.x(), record_.y())) text.append(". Ist die Eingabe in Mercator? Dann --input-coords mercator");
+    return text;
   });
 }
 

@@ -54,6 +54,8 @@ bool Agree(double lon, double lat, double otherLon, double otherLat) {
 constexpr std::size_t kMaxGeometryChars = 26;
 constexpr int kGeometryDecimals = 15;
 
+bool IsDegrees(double lon, double lat) { return std::fabs(lon) <= 180 && std::fabs(lat) <= 90; }
+
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // Our projection, on a record of its own.
@@ -117,7 +119,8 @@ void ThrowNoPosition(const MapPosition& position, std::string_view formatName) {
   text += '/';
   AppendExactNumber(text, position.lat);
   text.append(" liegt nicht in \xC2\xB1" "180\xC2\xB0/\xC2\xB1" "90\xC2\xB0 und ist in ").append(formatName);
-  text += " keine Position. Ist die Eingabe in Mercator? Dann --input-coords mercator";
+  text += " keine Position";
+  if (FitsMercator(position.lon, position.lat)) text += ". Ist die Eingabe in Mercator? Dann --input-coords mercator";
   throw PoiError(text);
 }
 
@@ -245,6 +248,11 @@ bool MapRecordBuilder::Finish(PoiRecord& record, const FormatSettings& settings)
     }
     if (useMetres) {
       x = *mx, y = *my;
+    } else if (lon && !IsDegrees(*lon, *lat)) {
+      // No position in degrees: the file holds the metres themselves (a
+      // tool that wrote them as they were, or our exact X and Y of a run
+      // that took metres for degrees). Projected, they would be nonsense.
+      x = *lon, y = *lat;
     } else if (lon) {
       Project(true, *lon, *lat, x, y);
     } else {

@@ -1,7 +1,5 @@
 #include "formats/geojson/geojson_format.h"
 
-#include <yajl/yajl_parse.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "formats/parse/byte_scan.h"
 #include "formats/parse/exact_number.h"
 #include "formats/parse/fed_reader.h"
+#include "formats/parse/json_push_parser.h"
 #include "formats/parse/markup_text.h"
 #include "geo/area_point.h"
 #include "geo/line_point.h"
@@ -26,93 +25,10 @@
 namespace poi {
 namespace {
 
-// The parser's message as a German sentence that says what is wrong; its
-// own English text follows in parentheses, for a search or a bug report.
-std::string JsonErrorText(std::string_view english) {
-  struct Known {
-    std::string_view english;
-    std::string_view german;
-  };
-  static constexpr Known kKnown[] = {
-      {"premature EOF", "Das JSON endet vorzeitig"},
-      {"trailing garbage", "Nach dem Ende des JSON folgt noch Text"},
-      {"invalid bytes in UTF8 string", "Ein Text im JSON ist kein g\xC3\xBCltiges UTF-8"},
-      {"invalid char in json text", "Ein Zeichen im JSON ist hier nicht erlaubt"},
-      {"invalid string in json text", "Im JSON steht ein unbekanntes Wort; erlaubt sind true, false und null"},
-      {"occurs before a character which it may not", "Ein \\ im JSON-Text steht vor einem Zeichen, das es nicht maskieren darf"},
-      {"invalid character inside string", "Ein Text im JSON enth\xC3\xA4lt ein Steuerzeichen"},
-      {"non-hex", "Nach \\u im JSON-Text folgen keine vier Hexadezimalziffern"},
-      {"malformed number", "Eine Zahl im JSON ist fehlerhaft"},
-      {"integer overflow", "Eine ganze Zahl im JSON ist zu gro\xC3\x9F"},
-      {"numeric (floating point) overflow", "Eine Zahl im JSON ist zu gro\xC3\x9F"},
-      {"invalid object key", "Ein Schl\xC3\xBCssel im JSON ist kein Text in Anf\xC3\xBChrungszeichen"},
-      {"separated by a colon", "Im JSON fehlt ein ':' zwischen Schl\xC3\xBCssel und Wert"},
-      {"inside map, I expect", "Im JSON-Objekt fehlt ein ',' oder '}'"},
-      {"after array element, I expect", "In der JSON-Liste fehlt ein ',' oder ']'"},
-      {"unallowed token", "Im JSON steht hier ein Zeichen, das nicht erlaubt ist"},
-  };
-  for (const Known& k : kKnown) {
-    if (english.find(k.english) == std::string_view::npos) continue;
-    if (k.english == "premature EOF") return std::string(k.german);
-    return std::string(k.german) + " (" + std::string(english) + ")";
-  }
-  return "Fehlerhaftes JSON (" + std::string(english) + ")";
-}
-
 using namespace std::string_view_literals;
 
 // RFC 8142 puts this byte before every text of a sequence.
 constexpr char kRecordSeparator = '\x1E';
-
-// yajl scans a string that spans blocks again from its start with every
-// block, which makes a huge string take quadratic time. No field of a POI
-// comes near this length.
-constexpr std::size_t kMaxStringBytes = 16 * 1024 * 1024;
-
-// Follows the strings of a JSON text across blocks, to measure them.
-class StringLengths {
- public:
-  // Where in the block a string grows beyond kMaxStringBytes, or npos.
-  // Quotes and backslashes are looked for sixteen bytes at a time.
-  std::size_t Scan(std::string_view block) {
-    static constexpr unsigned char kStringEnds[] = {'"', '\\'};
-    const char* const start = block.data();
-    const char* const end = start + block.size();
-    for (const char* p = start; p < end;) {
-      if (!inString_) {
-        p = FindByte(p, end, '"');
-        if (p == end) break;
-        inString_ = true, length_ = 0, ++p;
-        continue;
-      }
-      if (escape_) {
-        escape_ = false;
-        if (++length_ > kMaxStringBytes) return static_cast<std::size_t>(p - start);
-        ++p;
-        continue;
-      }
-      const char* stop = FindAny(p, end, kStringEnds);
-      const auto run = static_cast<std::size_t>(stop - p);
-      if (length_ + run > kMaxStringBytes) return static_cast<std::size_t>(p - start) + (kMaxStringBytes - length_);
-      length_ += run;
-      p = stop;
-      if (p == end) break;
-      if (*p == '"') {
-        inString_ = false;
-      } else {
-        escape_ = true;
-        if (++length_ > kMaxStringBytes) return static_cast<std::size_t>(p - start);
-      }
-      ++p;
-    }
-    return std::string_view::npos;
-  }
-
- private:
-  bool inString_ = false;
-  bool escape_ = false;
-  std::size_t length_ = 0;
-};
 
 // ---- Reading --------------------------------------------------------------
 
@@ -201,13 +117,25 @@ bool IsNameKey(std::string_view key) {
 class GeoJsonReader final : public FedReader {
  public:
   GeoJsonReader(InputFile& in, const FormatSettings& settings, RunNotes& notes, bool sequence)
-      : FedReader(in), settings_(settings), notes_(notes), builder_(notes), sequence_(sequence) {
-    handle_ = yajl_alloc(&kCallbacks, nullptr, this);
-    if (handle_ == nullptr) throw std::bad_alloc();
-    // Several texts one after another: a sequence, or newline-delimited.
-    yajl_config(handle_, yajl_allow_multiple_values, 1);
+      : FedReader(in), settings_(settings), notes_(notes), builder_(notes), sequence_(sequence),
+        // Several texts one after another: a sequence, or newline-delimited.
+        parser_(*this, {.multipleValues = true}) {}
+
+  // ---- The parser's calls.
+  void JsonNull() {
+    Null();
+    key_.clear();
   }
-  ~GeoJsonReader() override { yajl_free(handle_); }
+  void JsonBoolean(bool value) { Value(value ? "true" : "false", Scalar::Literal); }
+  // Keys, strings and numbers come with every value of the file: flattened,
+  // so that the copies and comparisons of std::string stay inline.
+  [[gnu::flatten]] void JsonNumber(std::string_view text) { Value(text, Scalar::Number); }
+  [[gnu::flatten]] void JsonString(std::string_view text) { Value(text, Scalar::String); }
+  [[gnu::flatten]] void JsonKey(std::string_view key) { Key(key); }
+  void JsonStartMap() { StartContainer(true); }
+  void JsonEndMap() { EndContainer(); }
+  void JsonStartArray() { StartContainer(false); }
+  void JsonEndArray() { EndContainer(); }
 
  private:
   void Feed(std::string_view block) override {
@@ -218,69 +146,19 @@ class GeoJsonReader final : public FedReader {
       for (; at != std::string::npos; at = scratch_.find(kRecordSeparator, at + 1)) scratch_[at] = ' ';
       block = scratch_;
     }
-    block_ = block;
-    counted_ = 0;
-    // The records before an overlong string still reach the output.
-    const std::size_t tooLong = strings_.Scan(block);
-    block = block.substr(0, tooLong);
-    Check(yajl_parse(handle_, reinterpret_cast<const unsigned char*>(block.data()), block.size()));
-    if (tooLong != std::string_view::npos) throw PoiError("Eine JSON-Zeichenkette ist l\xC3\xA4nger als 16 MiB");
+    parser_.Feed(block);
   }
 
   void Finish() override {
-    block_ = {};
-    counted_ = 0;
     // An empty sequence is a sequence; an empty file is no GeoJSON.
-    if (!started_ && sequence_) return;
-    if (!started_) throw PoiError("Die Datei enth\xC3\xA4lt kein JSON");
-    Check(yajl_complete_parse(handle_));
+    if (!parser_.started() && sequence_) return;
+    if (!parser_.started()) throw PoiError("Die Datei enth\xC3\xA4lt kein JSON");
+    parser_.Finish();
   }
 
-  std::uint64_t ParserLine() const override { return line_ + 1; }
+  std::uint64_t ParserLine() const override { return parser_.Line(); }
 
-  // Counts the lines of the block up to an offset, once for every byte.
-  void LinesUpTo(std::size_t offset) {
-    for (const char* p = block_.data() + counted_; counted_ < offset;) {
-      const void* lf = std::memchr(p, '\n', offset - counted_);
-      if (lf == nullptr) {
-        counted_ = offset;
-        break;
-      }
-      ++line_;
-      counted_ = static_cast<std::size_t>(static_cast<const char*>(lf) - block_.data()) + 1;
-      p = block_.data() + counted_;
-    }
-  }
-
-  std::uint64_t CurrentLine() {
-    if (!block_.empty()) LinesUpTo(yajl_get_bytes_consumed(handle_));
-    return line_ + 1;
-  }
-
-  void Check(yajl_status status) {
-    if (!block_.empty()) LinesUpTo(yajl_get_bytes_consumed(handle_));
-    if (failure_) std::rethrow_exception(failure_);
-    if (status == yajl_status_ok) return;
-    unsigned char* text = yajl_get_error(handle_, 0, nullptr, 0);
-    std::string_view english(reinterpret_cast<const char*>(text));
-    while (!english.empty() && (english.back() == '\n' || english.back() == ' ')) english.remove_suffix(1);
-    std::string message = JsonErrorText(english);
-    yajl_free_error(handle_, text);
-    throw PoiError(message);
-  }
-
-  // ---- The parser's callbacks; a failure is kept and the parse cancelled.
-  template <typename F>
-  static int Guard(void* self, F&& f) {
-    auto* r = static_cast<GeoJsonReader*>(self);
-    try {
-      f(*r);
-      return 1;
-    } catch (...) {
-      r->failure_ = std::current_exception();
-      return 0;
-    }
-  }
+  std::uint64_t CurrentLine() { return parser_.Line(); }
 
   // What an open object or array stands for; a geometry's shape once its
   // "type" is read.
@@ -337,9 +215,36 @@ class GeoJsonReader final : public FedReader {
     }
   }
 
+  // A key of the top-level object. A Feature or geometry that does not
+  // name its type still counts by its members.
+  void RootKey(std::string_view key) {
+    if (key == "type" || key == "features" || key == "geometry" || key == "coordinates") {
+      ++rootKeys_.shape;
+    } else if (key == "elements") {
+      rootKeys_.elements = true;
+    }
+    if (rootKeys_.named < 5) {
+      rootKeys_.names.append(rootKeys_.named++ == 0 ? "" : ", ").append(key);
+    } else if (rootKeys_.named++ == 5) {
+      rootKeys_.names.append(", \xE2\x80\xA6");
+    }
+  }
+
+  // The error for a file whose first JSON object is no GeoJSON, with what
+  // it looks like.
+  std::string NotGeoJson() const {
+    std::string text = "Die Datei ist kein GeoJSON: ihr JSON-Objekt hat weder \"type\" noch \"features\"";
+    if (rootKeys_.elements) {
+      return text + "; mit \"elements\" sieht es nach OSM-Daten des Overpass-Dienstes aus (--from osm)";
+    }
+    if (rootKeys_.named == 0) return text + "; es ist leer";
+    return text + "; es hat nur die Schl\xC3\xBCssel " + rootKeys_.names;
+  }
+
   // A text of the file, or a line of a newline-delimited one, that is no
   // object: a number, a string, an array.
   void SkipNoObject() {
+    ++topLevelValues_;
     StartFeature();
     ++featureIndex_;
     Skip("JSON-Wert", "kein GeoJSON-Objekt");
@@ -592,7 +497,7 @@ class GeoJsonReader final : public FedReader {
   // ---- Objects and arrays.
 
   void StartContainer(bool isObject) {
-    started_ = true;
+    if (stack_.empty()) ++topLevelValues_;
     const Role top = Top();
     Role role = Role::Other;
     std::string* capture = nullptr;
@@ -604,6 +509,7 @@ class GeoJsonReader final : public FedReader {
         role = Role::Root;
         rootType_.clear();
         rootHasFeatures_ = false;
+        rootKeys_ = {};
         StartFeature();
       } else {
         SkipNoObject();
@@ -673,6 +579,7 @@ class GeoJsonReader final : public FedReader {
         // A top-level object that is no FeatureCollection is a Feature, or
         // a bare geometry that stands for one. A "features" array makes a
         // collection of an object without a type.
+        if (rootKeys_.shape == 0 && !sequence_ && topLevelValues_ == 1) throw PoiError(NotGeoJson());
         if (rootType_ == "FeatureCollection" || (rootHasFeatures_ && rootType_.empty())) break;
         if (IsGeometry(level.shape)) {
           topType_ = rootType_;
@@ -691,50 +598,13 @@ class GeoJsonReader final : public FedReader {
   void Key(std::string_view key) {
     if (Top() != Role::CaptureObject) {
       Copy(key, key_);
+      if (Top() == Role::Root) RootKey(key);
       return;
     }
     if (capture_->back() != '{') capture_->push_back(',');
     AppendJsonString(*capture_, key);
     capture_->push_back(':');
   }
-
-  static int OnNull(void* self) {
-    return Guard(self, [](GeoJsonReader& r) {
-      r.started_ = true;
-      r.Null();
-      r.key_.clear();
-    });
-  }
-  static int OnBoolean(void* self, int value) {
-    return Guard(self, [value](GeoJsonReader& r) {
-      r.started_ = true;
-      r.Value(value ? "true" : "false", Scalar::Literal);
-    });
-  }
-  // Keys, strings and numbers come with every value of the file: flattened,
-  // so that the copies and comparisons of std::string stay inline.
-  [[gnu::flatten]] static int OnNumber(void* self, const char* text, size_t length) {
-    return Guard(self, [=](GeoJsonReader& r) {
-      r.started_ = true;
-      r.Value({text, length}, Scalar::Number);
-    });
-  }
-  [[gnu::flatten]] static int OnString(void* self, const unsigned char* text, size_t length) {
-    return Guard(self, [=](GeoJsonReader& r) {
-      r.started_ = true;
-      r.Value({reinterpret_cast<const char*>(text), length}, Scalar::String);
-    });
-  }
-  static int OnStartMap(void* self) { return Guard(self, [](GeoJsonReader& r) { r.StartContainer(true); }); }
-  [[gnu::flatten]] static int OnKey(void* self, const unsigned char* text, size_t length) {
-    return Guard(self, [=](GeoJsonReader& r) { r.Key({reinterpret_cast<const char*>(text), length}); });
-  }
-  static int OnEndMap(void* self) { return Guard(self, [](GeoJsonReader& r) { r.EndContainer(); }); }
-  static int OnStartArray(void* self) { return Guard(self, [](GeoJsonReader& r) { r.StartContainer(false); }); }
-  static int OnEndArray(void* self) { return Guard(self, [](GeoJsonReader& r) { r.EndContainer(); }); }
-
-  static constexpr yajl_callbacks kCallbacks = {OnNull,   OnBoolean, nullptr,  nullptr,      OnNumber,  OnString,
-                                                OnStartMap, OnKey,   OnEndMap, OnStartArray, OnEndArray};
 
   // A position or the start of an array, waiting for its geometry's type.
   struct CoordinateEvent {
@@ -748,14 +618,19 @@ class GeoJsonReader final : public FedReader {
   MapRecordBuilder builder_;
   TextFolder folder_;
   const bool sequence_;
-  // Whether any JSON value has begun.
-  bool started_ = false;
-  yajl_handle handle_ = nullptr;
-  std::exception_ptr failure_;
-  StringLengths strings_;
+  JsonPushParser parser_;
   std::vector<Level> stack_;
   std::string key_, rootType_, scratch_;
   bool rootHasFeatures_ = false;
+  // What the keys of the top-level object say it is: its GeoJSON keys, and
+  // a few of its keys for a message where it has none.
+  struct RootKeys {
+    int shape = 0;
+    bool elements = false;
+    int named = 0;
+    std::string names;
+  } rootKeys_;
+  std::uint64_t topLevelValues_ = 0;
   // Where a container's value is being copied to.
   std::string* capture_ = nullptr;
 
@@ -786,10 +661,6 @@ class GeoJsonReader final : public FedReader {
   bool buffering_ = false;
   std::size_t bufferLevel_ = 0;
   std::vector<CoordinateEvent> events_;
-
-  std::string_view block_;
-  std::size_t counted_ = 0;
-  std::uint64_t line_ = 0;
 };
 
 // ---- Writing --------------------------------------------------------------

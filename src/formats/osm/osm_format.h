@@ -2,7 +2,8 @@
 // OpenStreetMap: nodes (and with --osm-areas closed ways and multipolygons)
 // read as POIs from .osm, .osm.gz, .osm.bz2 and .osm.pbf through libosmium;
 // POIs written as nodes into .osm (XML) or .osm.pbf, the variant chosen by
-// the output's ending. The address goes under addr:*, the rest of the record
+// the output's ending; the query service's JSON answer (osm_json_reader.h)
+// too, chosen by its content. The address goes under addr:*, the rest of the record
 // under our poi: keys (map_fields.h), so that a round trip keeps every byte.
 
 #include <memory>

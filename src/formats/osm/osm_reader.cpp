@@ -43,6 +43,7 @@
 
 #include "formats/fields/map_fields.h"
 #include "formats/osm/osm_format.h"
+#include "formats/osm/osm_json_reader.h"
 #include "formats/osm/osm_tag_filter.h"
 #include "formats/osm/osm_tags.h"
 #include "formats/osm/osm_xml_reader.h"
@@ -75,6 +76,7 @@ const char* FormatOfContent(std::string_view head) {
   if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
   const std::size_t first = head.find_first_not_of(" \t\r\n");
   if (first != std::string_view::npos && head[first] == '<') return "osm";
+  if (first != std::string_view::npos && head[first] == '{') return "json";
   return "pbf";
 }
 
@@ -453,6 +455,7 @@ class OsmReader final : public RecordReader {
 std::unique_ptr<RecordReader> MakeOsmReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
   const std::string_view format = FormatOfContent(in.AtEnd() ? std::string_view() : in.Available());
   if (format == "osm" && !settings.areas) return MakeOsmXmlNodeReader(in, settings, notes);
+  if (format == "json") return MakeOsmJsonReader(in, settings, notes);
   return std::make_unique<OsmReader>(in, settings, notes);
 }
 

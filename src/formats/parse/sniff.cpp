@@ -59,14 +59,18 @@ std::string_view XmlRootName(std::string_view head) {
   return s.substr(0, n);
 }
 
-std::string_view JsonObjectType(std::string_view head, bool* hasFeatures) {
-  if (hasFeatures != nullptr) *hasFeatures = false;
+namespace {
+
+// Walks the members of the JSON object that the start opens, at depth 1,
+// stepping over nested values and strings. `member(key, value, opens)` hears
+// of each member as its value begins: a string's text, or empty with the
+// bracket of an object or array; true from it ends the walk.
+template <typename Member>
+void WalkJsonObject(std::string_view head, Member&& member) {
   std::string_view s = WithoutByteOrderMark(head);
   std::size_t i = 0;
   while (i < s.size() && IsJsonSpace(s[i])) ++i;
-  if (i == s.size() || s[i] != '{') return {};
-  // Walks the object's members at depth 1, stepping over nested values and
-  // strings, until "type" has its value or the start ends.
+  if (i == s.size() || s[i] != '{') return;
   int depth = 0;
   bool expectKey = false;
   std::string_view key;
@@ -77,27 +81,51 @@ std::string_view JsonObjectType(std::string_view head, bool* hasFeatures) {
       for (++i; i < s.size() && s[i] != '"'; ++i) {
         if (s[i] == '\\') ++i;
       }
-      if (i >= s.size()) return {};
+      if (i >= s.size()) return;
       const std::string_view text = s.substr(start, i - start);
       if (depth != 1) continue;
       if (expectKey) {
         key = text;
         expectKey = false;
-      } else if (key == "type") {
-        return text;
+      } else if (member(key, text, '\0')) {
+        return;
       }
     } else if (c == '{' || c == '[') {
-      if (depth == 1 && key == "features" && hasFeatures != nullptr) *hasFeatures = true;
+      if (depth == 1 && member(key, std::string_view(), c)) return;
       ++depth;
       if (depth == 1) expectKey = true;
     } else if (c == '}' || c == ']') {
-      if (--depth == 0) return {};
+      if (--depth == 0) return;
     } else if (c == ',' && depth == 1) {
       expectKey = true;
       key = {};
     }
   }
-  return {};
+}
+
+}  // namespace
+
+std::string_view JsonObjectType(std::string_view head, bool* hasFeatures) {
+  if (hasFeatures != nullptr) *hasFeatures = false;
+  std::string_view type;
+  WalkJsonObject(head, [&](std::string_view key, std::string_view text, char opens) {
+    if (key == "features" && opens != '\0' && hasFeatures != nullptr) *hasFeatures = true;
+    if (key == "type" && opens == '\0') {
+      type = text;
+      return true;
+    }
+    return false;
+  });
+  return type;
+}
+
+bool JsonObjectHasArray(std::string_view head, std::string_view name) {
+  bool found = false;
+  WalkJsonObject(head, [&](std::string_view key, std::string_view, char opens) {
+    found = key == name && opens == '[';
+    return found;
+  });
+  return found;
 }
 
 }  // namespace poi

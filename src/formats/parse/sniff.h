@@ -26,4 +26,8 @@ std::string_view XmlRootName(std::string_view head);
 // FeatureCollection that names its type last, beyond the start).
 std::string_view JsonObjectType(std::string_view head, bool* hasFeatures = nullptr);
 
+// Whether the JSON object that the start opens has a member of this name
+// whose value is an array, within the start.
+bool JsonObjectHasArray(std::string_view head, std::string_view name);
+
 }  // namespace poi

@@ -232,7 +232,7 @@ void TableWriter::Write(const PoiRecord& record, const FormatSettings& settings)
       for (std::size_t i = 0; i < record.propertyCount(); ++i) {
         const Property p = record.property(i);
         cells_.push_back({place_[i], b.size(), 0});
-        AppendProperty(b, p.value, p.key);
+        AppendProperty(b, p.IsNull() ? std::string_view() : p.value, p.key);
         cells_.back().end = b.size();
       }
     } else {
@@ -243,9 +243,10 @@ void TableWriter::Write(const PoiRecord& record, const FormatSettings& settings)
       for (const std::size_t slot : slots_) {
         b.push_back(separator_);
         if (slot == kNone) continue;
-        // A JSON value (a number from GeoJSON) is written as its JSON text.
+        // A JSON value (a number from GeoJSON) is written as its JSON text,
+        // a null as an empty cell.
         const Property p = record.property(slot);
-        AppendProperty(b, p.value, p.key);
+        AppendProperty(b, p.IsNull() ? std::string_view() : p.value, p.key);
       }
     }
   } catch (...) {
