@@ -290,7 +290,8 @@ const Shapes kShapes[] = {
      "",
      "poiconv: Warnung: Feature 1 (Zeile 2): LineString übersprungen" + kAreasHint +
          "\n"
-         "poiconv: 0 Datensätze gelesen, 0 gefiltert, 0 geschrieben, 1 übersprungen, 1 Warnung\n"},
+         "poiconv: Warnung: in.json enthält keine POIs\n"
+         "poiconv: 0 Datensätze gelesen, 0 gefiltert, 0 geschrieben, 1 übersprungen, 2 Warnungen\n"},
     {"a bare LineString with --areas",
      "\n{\"type\":\"LineString\",\"coordinates\":[[0,0],[2,0]]}",
      {"--areas"},
@@ -309,7 +310,8 @@ const Shapes kShapes[] = {
      "poiconv: Warnung: Feature 3 (Zeile 3): MultiPoint ohne Koordinaten übersprungen\n"
      "poiconv: Warnung: Feature 4 (Zeile 4): GeometryCollection ohne Koordinaten übersprungen\n"
      "poiconv: Warnung: Feature 5 (Zeile 5): Geometrie ohne Typ übersprungen\n"
-     "poiconv: 0 Datensätze gelesen, 0 gefiltert, 0 geschrieben, 5 übersprungen, 5 Warnungen\n"},
+     "poiconv: Warnung: in.json enthält keine POIs\n"
+     "poiconv: 0 Datensätze gelesen, 0 gefiltert, 0 geschrieben, 5 übersprungen, 6 Warnungen\n"},
     {"newline-delimited values that are no object",
      "[{\"type\":\"Point\",\"coordinates\":[1,2]}]\n42\n\"Text\"\nnull\n{\"type\":\"Point\",\"coordinates\":[3,4]}\n",
      {},

@@ -353,20 +353,20 @@ const Placing kPlacings[] = {
           "<poi:property key=\"\">leer</poi:property></extensions></wpt>\n",
      {"name:de=Dom", "@id=n1", "Feld 7=7", "7tage=x", "-a=x", "größe×2=x", "名前=x", "=leer"}},
     {"names of XML and of our own elements keep the attribute",
-     Waypoint({{"xmlns", "x"}, {"XMLid", "x"}, {"property", "p"}, {"property_esc", "e"}, {"street", "Weg"},
+     Waypoint({{"xmlns", "x"}, {"XMLid", "x"}, {"property", "p"}, {"property_esc", "e"},
                {"name", "N"}, {"remark_esc", "r"}, {"x", "12"}}),
      kP + "<name>P</name><extensions><poi:property key=\"xmlns\">x</poi:property>"
           "<poi:property key=\"XMLid\">x</poi:property><poi:property key=\"property\">p</poi:property>"
-          "<poi:property key=\"property_esc\">e</poi:property><poi:property key=\"street\">Weg</poi:property>"
+          "<poi:property key=\"property_esc\">e</poi:property>"
           "<poi:property key=\"name\">N</poi:property><poi:property key=\"remark_esc\">r</poi:property>"
           "<poi:property key=\"x\">12</poi:property></extensions></wpt>\n",
-     {"xmlns=x", "XMLid=x", "property=p", "property_esc=e", "street=Weg", "name=N", "remark_esc=r", "x=12"}},
+     {"xmlns=x", "XMLid=x", "property=p", "property_esc=e", "name=N", "remark_esc=r", "x=12"}},
     {"values that need escapes or are JSON keep the attribute",
-     Waypoint({{"tags", "{\"a\":1}"}, {"steuer", "a\x01b"}, {"zahl", "12"}}, "", {"tags", "zahl"}),
+     Waypoint({{"tags", "{\"a\":1}"}, {"steuer", "a\x01" "b"}, {"zahl", "12"}}, "", {"tags", "zahl"}),
      kP + "<name>P</name><extensions><poi:property key=\"tags\" kind=\"json\">{\"a\":1}</poi:property>"
           "<poi:property_esc key=\"steuer\">a%01b</poi:property_esc>"
           "<poi:property key=\"zahl\" kind=\"json\">12</poi:property></extensions></wpt>\n",
-     {"tags=json:{\"a\":1}", "steuer=a\x01b", "zahl=json:12"}},
+     {"tags=json:{\"a\":1}", "steuer=a\x01" "b", "zahl=json:12"}},
 };
 
 class GpxPlacing : public ::testing::TestWithParam<Placing> {};

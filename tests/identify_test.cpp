@@ -138,7 +138,8 @@ TEST_F(Files, AnEmptyFileOfAnyFormatHoldsNoPoi) {
 // reader refuses it on its root element, or says what it looks like, rather
 // than reading nothing.
 TEST_F(Files, ContentOfNoKnownFormatIsRefusedByTheReaderThatItsNameChooses) {
-  const std::string longComment = "<!--" + std::string(20000, '-').replace(0, 1, " ") + " -->\n";
+  // Beyond the input's buffer, where the reader looks first.
+  const std::string longComment = "<!-- " + std::string(300000, 'x') + " -->\n";
   struct Case {
     const char* name;
     std::string content;
@@ -155,7 +156,8 @@ TEST_F(Files, ContentOfNoKnownFormatIsRefusedByTheReaderThatItsNameChooses) {
       {"liste.gpx", "Dom;6,95;50,94\n", "liste.gpx ist kein GPX: sieht aus wie Text"},
       {"bild.kml", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "bild.kml ist kein KML: sieht aus wie Binärdaten"},
       // A root beyond the first bytes, and a root whose namespace tells it
-      // from KML's own, are refused as the parser meets them.
+      // from KML's own, are refused as the parser meets them, named as its
+      // other faults are.
       {"spaet.gpx", "<?xml version=\"1.0\"?>\n" + longComment + "<html/>\n",
        "Datensatz 1, Zeile 3: spaet.gpx ist kein GPX: das Wurzelelement ist <html> (HTML)"},
       {"ordner.kml", "<Folder><Placemark><Point><coordinates>6.9,50.9</coordinates></Point></Placemark></Folder>\n",

@@ -362,7 +362,7 @@ TEST(KmlText, CdataLineEndsReachEveryOutputAsLf) {
                 "<Point><coordinates>6.9,50.9</coordinates></Point></Placemark>"));
   const std::pair<const char*, const char*> cases[] = {
       {"out.gpx", "<desc>&lt;b&gt;Dom&lt;/b&gt;\nKathedrale\n</desc>"},
-      {"out.geojson", "\"description\": \"<b>Dom</b>\\nKathedrale\\n\""},
+      {"out.geojson", "\"description\":\"<b>Dom</b>\\nKathedrale\\n\""},
       {"out.csv", "A,<b>Dom</b>\nKathedrale\n,6.90000,50.90000,,,,\r\n"},
   };
   for (const auto& [out, text] : cases) {

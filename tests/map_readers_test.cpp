@@ -50,7 +50,10 @@ const Foreign kForeign[] = {
      "  Alt  ,nur Kommentar,7.25000,50.50000,,,,\r\nB,d,8.00000,51.00000,,,,\r\n",
      // The elevation, and the comment beside the description, are properties.
      "Warnung: CSV nimmt keine Eigenschaften auf; ausgelassen: cmt (1), ele (1)\n"
-     "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 2 Eigenschaften ausgelassen, 1 Warnung"},
+     "poiconv: Warnung: a.gpx: 1 Route, 1 Routenpunkt, 1 Track, 1 Trackpunkt übersprungen, "
+     "--gpx-points wpt,rtept,trkpt nimmt sie\n"
+     "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 4 übersprungen, 2 Eigenschaften ausgelassen, "
+     "2 Warnungen"},
     {"GPX route and track points when asked for",
      "a.gpx",
      std::string(kGpxHead) +
@@ -59,7 +62,8 @@ const Foreign kForeign[] = {
          "<trk><trkseg><trkpt lat=\"3\" lon=\"4\"><name>T</name></trkpt></trkseg></trk></gpx>\n",
      {"--gpx-points", "rtept,trkpt"},
      "R,,2.00000,1.00000,,,,\r\nT,,4.00000,3.00000,,,,\r\n",
-     "2 Datensätze gelesen, 0 gefiltert, 2 geschrieben"},
+     "Warnung: a.gpx: 1 Wegpunkt übersprungen, --gpx-points wpt,rtept,trkpt nimmt sie\n"
+     "poiconv: 2 Datensätze gelesen, 0 gefiltert, 2 geschrieben, 1 übersprungen, 1 Warnung"},
     {"GPX 1.0, a waypoint without position, other programs' extensions, our fields passed on by GDAL",
      "a.gpx",
      "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\" xmlns=\"http://www.topografix.com/GPX/1/0\" "

@@ -103,7 +103,8 @@ constexpr UntakenKind kUntakenPoints[] = {{"Wegpunkt", "Wegpunkte", kPointsOptio
 constexpr UntakenKind kUntakenRoute{"Route", "Routen", kPointsOption};
 constexpr UntakenKind kUntakenTrack{"Track", "Tracks", kPointsOption};
 
-// The root of GPX 1.0 and 1.1, in their namespaces or in none.
+// The root of GPX 1.0 and 1.1, in their namespaces, in none as careless
+// writers leave it, or in any other: the name alone tells GPX.
 constexpr std::string_view kGpxRoots[] = {"gpx"};
 
 class GpxReader final : public FedReader, private XmlTextCollector {
@@ -266,8 +267,9 @@ class GpxReader final : public FedReader, private XmlTextCollector {
     StartExtension(local, ns, attributes);
   }
 
-  // An element of an extension, at any depth: ours, our fields as GDAL
-  // passes them on, or a leaf that becomes a property.
+  // An element of an extension, at any depth: ours (a field, or a property
+  // in either form), our fields as GDAL passes them on, or a leaf that
+  // becomes a property.
   void StartExtension(std::string_view local, std::string_view ns, const XmlAttributes& attributes) {
     bool escaped = false;
     if (ns == kPoiNamespace) {
