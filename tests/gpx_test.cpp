@@ -283,38 +283,38 @@ const Placing kPlacings[] = {
     {"properties in any order go into the schema's order",
      Waypoint({{"sym", "Flag"}, {"farbe", "rot"}, {"ele", "12"}, {"time", "2024-05-01T12:30:00Z"}}),
      kP + "<ele>12</ele><time>2024-05-01T12:30:00Z</time><name>P</name><sym>Flag</sym>"
-          "<extensions><poi:property key=\"farbe\">rot</poi:property></extensions></wpt>\n",
+          "<extensions><poi:farbe>rot</poi:farbe></extensions></wpt>\n",
      {"ele=json:12", "time=2024-05-01T12:30:00Z", "sym=Flag", "farbe=rot"}},
     {"values that the schema refuses stay in our namespace",
      Waypoint({{"time", "gestern"}, {"ele", "12,5"}, {"fix", "DGPS"}, {"dgpsid", "1024"}, {"magvar", "360"},
                {"sat", "-1"}}),
-     kP + "<name>P</name><extensions><poi:property key=\"time\">gestern</poi:property>"
-          "<poi:property key=\"ele\">12,5</poi:property><poi:property key=\"fix\">DGPS</poi:property>"
-          "<poi:property key=\"dgpsid\">1024</poi:property><poi:property key=\"magvar\">360</poi:property>"
-          "<poi:property key=\"sat\">-1</poi:property></extensions></wpt>\n",
+     kP + "<name>P</name><extensions><poi:time>gestern</poi:time>"
+          "<poi:ele>12,5</poi:ele><poi:fix>DGPS</poi:fix>"
+          "<poi:dgpsid>1024</poi:dgpsid><poi:magvar>360</poi:magvar>"
+          "<poi:sat>-1</poi:sat></extensions></wpt>\n",
      {"time=gestern", "ele=12,5", "fix=DGPS", "dgpsid=1024", "magvar=360", "sat=-1"}},
     {"the second of a key, and JSON where GPX has text",
      Waypoint({{"ele", "1"}, {"ele", "2"}, {"sym", "true"}, {"hdop", "1.5"}}, "", {"sym", "hdop"}),
-     kP + "<ele>1</ele><name>P</name><hdop>1.5</hdop><extensions><poi:property key=\"ele\">2</poi:property>"
+     kP + "<ele>1</ele><name>P</name><hdop>1.5</hdop><extensions><poi:ele>2</poi:ele>"
           "<poi:property key=\"sym\" kind=\"json\">true</poi:property></extensions></wpt>\n",
      {"ele=json:1", "hdop=json:1.5", "ele=2", "sym=json:true"}},
     {"an empty value has its element",
      Waypoint({{"sym", ""}, {"ele", ""}}),
-     kP + "<name>P</name><sym></sym><extensions><poi:property key=\"ele\"></poi:property></extensions></wpt>\n",
+     kP + "<name>P</name><sym></sym><extensions><poi:ele></poi:ele></extensions></wpt>\n",
      {"sym=", "ele="}},
     {"links in their order; one without an href or after a gap stays ours",
      Waypoint({{"link2", "b.html"}, {"link:type", "text/html"}, {"link", "https://a.de/"}, {"link4", "d.html"},
                {"link3:text", "ohne href"}, {"link02", "x"}}),
      kP + "<name>P</name><link href=\"https://a.de/\"><type>text/html</type></link><link href=\"b.html\"/>"
-          "<extensions><poi:property key=\"link4\">d.html</poi:property>"
+          "<extensions><poi:link4>d.html</poi:link4>"
           "<poi:property key=\"link3:text\">ohne href</poi:property>"
-          "<poi:property key=\"link02\">x</poi:property></extensions></wpt>\n",
+          "<poi:link02>x</poi:link02></extensions></wpt>\n",
      {"link=https://a.de/", "link:type=text/html", "link2=b.html", "link4=d.html", "link3:text=ohne href",
       "link02=x"}},
     {"an href that the schema refuses ends the links",
      Waypoint({{"link", "a b"}, {"link2", "b.html"}}),
-     kP + "<name>P</name><extensions><poi:property key=\"link\">a b</poi:property>"
-          "<poi:property key=\"link2\">b.html</poi:property></extensions></wpt>\n",
+     kP + "<name>P</name><extensions><poi:link>a b</poi:link>"
+          "<poi:link2>b.html</poi:link2></extensions></wpt>\n",
      {"link=a b", "link2=b.html"}},
     {"a comment of its own beside the remark",
      Waypoint({{"cmt", "Kommentar"}}, "Bemerkung"),
@@ -322,12 +322,12 @@ const Placing kPlacings[] = {
      {"cmt=Kommentar"}},
     {"a comment without a remark would become the remark",
      Waypoint({{"cmt", "Kommentar"}}),
-     kP + "<name>P</name><extensions><poi:property key=\"cmt\">Kommentar</poi:property></extensions></wpt>\n",
+     kP + "<name>P</name><extensions><poi:cmt>Kommentar</poi:cmt></extensions></wpt>\n",
      {"cmt=Kommentar"}},
     {"a comment equal to the remark would vanish",
      Waypoint({{"cmt", "a?"}}, "a\x01"),
      kP + "<name>P</name><cmt>a?</cmt><desc>a?</desc><extensions><poi:remark_esc>a%01</poi:remark_esc>"
-          "<poi:property key=\"cmt\">a?</poi:property></extensions></wpt>\n",
+          "<poi:cmt>a?</poi:cmt></extensions></wpt>\n",
      {"cmt=a?"}},
     {"keys and values that XML cannot carry, escaped",
      Waypoint({{"k\x01", "v"}, {"k", "50% \x1F"}, {"q\"<&>\t\n\r", "]]> &\r\n"}}),
@@ -336,6 +336,37 @@ const Placing kPlacings[] = {
           "<poi:property key=\"q&quot;&lt;&amp;&gt;&#9;&#10;&#13;\">]]&gt; &amp;&#13;\n</poi:property>"
           "</extensions></wpt>\n",
      {"k\x01=v", "k=50% \x1F", "q\"<&>\t\n\r=]]> &\r\n"}},
+    {"a key that every parser takes as a name is an element of its own, its text as it is",
+     Waypoint({{"population", "12"}, {"café", " à la carte "}, {"Öffnungszeiten", "Mo-Fr"}, {"a-b.c_d9", ""},
+               {"_x", "a\r\nb & <c>"}}),
+     kP + "<name>P</name><extensions><poi:population>12</poi:population><poi:café> à la carte </poi:café>"
+          "<poi:Öffnungszeiten>Mo-Fr</poi:Öffnungszeiten><poi:a-b.c_d9></poi:a-b.c_d9>"
+          "<poi:_x>a&#13;\nb &amp; &lt;c&gt;</poi:_x></extensions></wpt>\n",
+     {"population=12", "café= à la carte ", "Öffnungszeiten=Mo-Fr", "a-b.c_d9=", "_x=a\r\nb & <c>"}},
+    {"keys that are no such names keep the attribute",
+     Waypoint({{"name:de", "Dom"}, {"@id", "n1"}, {"Feld 7", "7"}, {"7tage", "x"}, {"-a", "x"}, {"größe×2", "x"},
+               {"名前", "x"}, {"", "leer"}}),
+     kP + "<name>P</name><extensions><poi:property key=\"name:de\">Dom</poi:property>"
+          "<poi:property key=\"@id\">n1</poi:property><poi:property key=\"Feld 7\">7</poi:property>"
+          "<poi:property key=\"7tage\">x</poi:property><poi:property key=\"-a\">x</poi:property>"
+          "<poi:property key=\"größe×2\">x</poi:property><poi:property key=\"名前\">x</poi:property>"
+          "<poi:property key=\"\">leer</poi:property></extensions></wpt>\n",
+     {"name:de=Dom", "@id=n1", "Feld 7=7", "7tage=x", "-a=x", "größe×2=x", "名前=x", "=leer"}},
+    {"names of XML and of our own elements keep the attribute",
+     Waypoint({{"xmlns", "x"}, {"XMLid", "x"}, {"property", "p"}, {"property_esc", "e"},
+               {"name", "N"}, {"remark_esc", "r"}, {"x", "12"}}),
+     kP + "<name>P</name><extensions><poi:property key=\"xmlns\">x</poi:property>"
+          "<poi:property key=\"XMLid\">x</poi:property><poi:property key=\"property\">p</poi:property>"
+          "<poi:property key=\"property_esc\">e</poi:property>"
+          "<poi:property key=\"name\">N</poi:property><poi:property key=\"remark_esc\">r</poi:property>"
+          "<poi:property key=\"x\">12</poi:property></extensions></wpt>\n",
+     {"xmlns=x", "XMLid=x", "property=p", "property_esc=e", "name=N", "remark_esc=r", "x=12"}},
+    {"values that need escapes or are JSON keep the attribute",
+     Waypoint({{"tags", "{\"a\":1}"}, {"steuer", "a\x01" "b"}, {"zahl", "12"}}, "", {"tags", "zahl"}),
+     kP + "<name>P</name><extensions><poi:property key=\"tags\" kind=\"json\">{\"a\":1}</poi:property>"
+          "<poi:property_esc key=\"steuer\">a%01b</poi:property_esc>"
+          "<poi:property key=\"zahl\" kind=\"json\">12</poi:property></extensions></wpt>\n",
+     {"tags=json:{\"a\":1}", "steuer=a\x01" "b", "zahl=json:12"}},
 };
 
 class GpxPlacing : public ::testing::TestWithParam<Placing> {};
@@ -366,7 +397,9 @@ TEST(GpxProperties, KeepEveryKeyAndValueFromGpxToGpx) {
       "<poi:property key=\"tags\" kind=\"json\">{\"a\":[1,2]}</poi:property>"
       "<poi:property key=\"kaputt\" kind=\"json\">{a:1}</poi:property>"
       "<poi:property key=\"\">leer</poi:property>"
-      "<poi:property key=\"addr:street\">Domkloster</poi:property>";
+      "<poi:property key=\"addr:street\">Domkloster</poi:property>"
+      // A plain key in both forms: as older files and as we write it now.
+      "<poi:property key=\"einwohner\">1</poi:property><poi:baujahr>1248</poi:baujahr>";
   WriteFile(dir / "a.gpx",
             Gpx("<wpt lat=\"50.94133\" lon=\"6.95803\"><name>Dom</name><extensions>" + properties +
                 "</extensions></wpt>\n"));
@@ -383,7 +416,10 @@ TEST(GpxProperties, KeepEveryKeyAndValueFromGpxToGpx) {
   EXPECT_EQ(back[0].text(TextField::Street), "Domkloster");
   EXPECT_EQ(PropertiesOf(back[0]),
             (Props{"name:de=Kölner Dom", "Фонд=Собор Святого Петра", "名前=ケルン大聖堂", "@id=node/123",
-                   "Feld 7=sieben", "tags=json:{\"a\":[1,2]}", "kaputt={a:1}", "=leer"}));
+                   "Feld 7=sieben", "tags=json:{\"a\":[1,2]}", "kaputt={a:1}", "=leer", "einwohner=1",
+                   "baujahr=1248"}));
+  EXPECT_NE(ReadFile(dir / "c.gpx").find("<poi:einwohner>1</poi:einwohner><poi:baujahr>1248</poi:baujahr>"),
+            std::string::npos);
   EXPECT_NE(ReadFile(dir / "c.gpx").find("<poi:street>Domkloster</poi:street><poi:property key=\"name:de\">"),
             std::string::npos);
 }

@@ -226,6 +226,116 @@ TEST_F(Files, AnEmptyFileOfAnyFormatHoldsNoPoi) {
   }
 }
 
+// Where the name says KML or GPX and the content is of no known format, the
+// reader refuses it on its root element, or says what it looks like, rather
+// than reading nothing.
+TEST_F(Files, ContentOfNoKnownFormatIsRefusedByTheReaderThatItsNameChooses) {
+  // Beyond the input's buffer, where the reader looks first.
+  const std::string longComment = "<!-- " + std::string(300000, 'x') + " -->\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string err;
+  } cases[] = {
+      {"seite.kml", "<!DOCTYPE html>\n<html><head><title>Karte</title></head><body></body></html>\n",
+       "seite.kml ist kein KML: das Wurzelelement ist <html> (HTML)"},
+      {"seite.gpx", "<!doctype html>\n<html lang=\"de\"><meta charset=\"utf-8\"><p>Karte</html>\n",
+       "seite.gpx ist kein GPX: das Wurzelelement ist <html> (HTML)"},
+      {"foo.gpx", "<foo/>\n", "foo.gpx ist kein GPX: das Wurzelelement ist <foo>"},
+      {"ns.kml", "<?xml version=\"1.0\"?>\n<x:karte xmlns:x=\"urn:x\"/>\n",
+       "ns.kml ist kein KML: das Wurzelelement ist <x:karte>"},
+      {"json.kml", "\xEF\xBB\xBF\n{\"name\": \"Dom\"}\n", "json.kml ist kein KML: sieht aus wie JSON"},
+      {"liste.gpx", "Dom;6,95;50,94\n", "liste.gpx ist kein GPX: sieht aus wie Text"},
+      {"bild.kml", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "bild.kml ist kein KML: sieht aus wie Binärdaten"},
+      // A root beyond the first bytes, and a root whose namespace tells it
+      // from KML's own, are refused as the parser meets them, named as its
+      // other faults are.
+      {"spaet.gpx", "<?xml version=\"1.0\"?>\n" + longComment + "<html/>\n",
+       "Datensatz 1, Zeile 3: spaet.gpx ist kein GPX: das Wurzelelement ist <html> (HTML)"},
+      {"ordner.kml", "<Folder><Placemark><Point><coordinates>6.9,50.9</coordinates></Point></Placemark></Folder>\n",
+       "Datensatz 1, Zeile 1: ordner.kml ist kein KML: das Wurzelelement ist <Folder> ohne den Namensraum von KML"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir / c.name, c.content);
+    const CliResult r = Run({c.name, "out.csv"});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, "poiconv: " + c.err + "\n") << c.name;
+  }
+  // The format given with --from holds the same way, also for stdin.
+  const test::Result r = test::RunPoiconv(dir, {"--from", "kml", "--to", "csv", "-", "-"}, kGpx);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "poiconv: stdin ist kein KML: das Wurzelelement ist <gpx> (GPX)\n");
+}
+
+// What each reader takes as its document's root: GPX 1.0 and 1.1, also
+// without a namespace; KML's <kml> in any namespace, and a <Document> or
+// <Folder> without it in one of KML's.
+TEST_F(Files, EachRootThatTheReadersTake) {
+  const std::string wpt = "<wpt lat=\"50.94\" lon=\"6.95\"><name>Dom</name></wpt>";
+  const std::string placemark = "<Placemark><name>Dom</name><Point><coordinates>6.95,50.94</coordinates></Point>"
+                                "</Placemark>";
+  const std::pair<const char*, std::string> cases[] = {
+      {"a.gpx", "<gpx version=\"1.0\" xmlns=\"http://www.topografix.com/GPX/1/0\">" + wpt + "</gpx>"},
+      {"b.gpx", "<gpx version=\"1.1\">" + wpt + "</gpx>"},
+      {"c.gpx", "<g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/1\"><g:wpt lat=\"50.94\" lon=\"6.95\">"
+                "<g:name>Dom</g:name></g:wpt></g:gpx>"},
+      {"a.kml", "<kml xmlns=\"http://earth.google.com/kml/2.1\">" + placemark + "</kml>"},
+      {"b.kml", "<kml>" + placemark + "</kml>"},
+      {"c.kml", "<Document xmlns=\"http://www.opengis.net/kml/2.2\">" + placemark + "</Document>"},
+      {"d.kml", "<k:Folder xmlns:k=\"http://earth.google.com/kml/2.0\" xmlns=\"http://earth.google.com/kml/2.0\">" +
+                    placemark + "</k:Folder>"},
+  };
+  for (const auto& [name, content] : cases) {
+    WriteFile(dir / name, content);
+    const CliResult r = Run({name, "out.csv"});
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(ReadFile(dir / "out.csv"), "Dom,,6.95000,50.94000,,,,\r\n") << name;
+  }
+}
+
+// A document without a single POI is said as an empty file is; the routes
+// and tracks that --gpx-points would take are counted and named with it.
+// The files are GPSBabel's (gpx/make_fixtures.sh).
+TEST_F(Files, ADocumentWithoutPoisIsSaidAsAnEmptyFileIs) {
+  const std::string data = std::string(POI_TEST_DATA);
+  struct Case {
+    std::string path;
+    std::vector<std::string> options;
+    std::string warnings;  // each after "poiconv: Warnung: "
+    std::string summary;
+  } cases[] = {
+      {data + "/gpx/gpsbabel-empty.gpx", {}, "gpsbabel-empty.gpx enthält keine POIs\n",
+       "0 Datensätze gelesen, 0 gefiltert, 0 geschrieben, 1 Warnung"},
+      {data + "/kml/gpsbabel-empty.kml", {}, "gpsbabel-empty.kml enthält keine POIs\n",
+       "0 Datensätze gelesen, 0 gefiltert, 0 geschrieben, 1 Warnung"},
+      {data + "/gpx/gpsbabel-routes.gpx", {},
+       "gpsbabel-routes.gpx: 1 Route, 3 Routenpunkte, 1 Track, 2 Trackpunkte übersprungen, "
+       "--gpx-points wpt,rtept,trkpt nimmt sie\ngpsbabel-routes.gpx enthält keine POIs\n",
+       "0 Datensätze gelesen, 0 gefiltert, 0 geschrieben, 7 übersprungen, 2 Warnungen"},
+      {data + "/gpx/gpsbabel-routes.gpx", {"--gpx-points", "rtept"},
+       "gpsbabel-routes.gpx: 1 Track, 2 Trackpunkte übersprungen, --gpx-points wpt,rtept,trkpt nimmt sie\n",
+       "3 Datensätze gelesen, 0 gefiltert, 3 geschrieben, 3 übersprungen, 1 Warnung"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.path.substr(c.path.rfind('/') + 1);
+    test::fs::copy_file(c.path, dir / name, test::fs::copy_options::overwrite_existing);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--progress", name, "out.csv"});
+    CliResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    std::string expected;
+    for (std::size_t at = 0, end; (end = c.warnings.find('\n', at)) != std::string::npos; at = end + 1) {
+      expected += "poiconv: Warnung: " + c.warnings.substr(at, end + 1 - at);
+    }
+    EXPECT_EQ(r.err, expected + "poiconv: " + c.summary + "\n") << name;
+    // Under --strict the first warning ends the run.
+    args.insert(args.begin(), "--strict");
+    r = Run(args);
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.err, "poiconv: " + c.warnings.substr(0, c.warnings.find('\n') + 1)) << name;
+  }
+}
+
 // ---- Packed files -----------------------------------------------------------
 
 TEST_F(Files, PackedRoundTripsGiveBackEveryByte) {

@@ -315,6 +315,66 @@ TEST(KmlWriter, KeysOfOurFieldsAreWrittenOnce) {
 
 // XML holds no control characters but tab, LF and CR: in a property they
 // become '?', counted and warned about.
+// ---- Line ends ----------------------------------------------------------------
+
+// XML's line ends hold in CDATA sections too, where GIS programs put their
+// descriptions: CR LF and a lone CR are LF, also where the pieces in which
+// the input arrives part a CR from its LF. A CR written as a reference is
+// a CR.
+TEST(KmlText, LineEndsInCdataAreLf) {
+  std::string lines, linesLf;
+  for (int i = 0; i < 200; ++i) lines += "Zeile\r\n", linesLf += "Zeile\n";
+  struct Case {
+    std::string description;
+    std::string remark;
+  } cases[] = {
+      {"<![CDATA[eins\r\nzwei]]>", "eins\nzwei"},
+      {"<![CDATA[eins\rzwei\r]]>", "eins\nzwei\n"},
+      {"<![CDATA[\n\r\r\n<b>x</b>\r\n]]>", "\n\n\n<b>x</b>\n"},
+      {"vor\r\n<![CDATA[a\r]]><![CDATA[\nb]]>&#13;", "vor\na\n\nb\r"},
+      {"<![CDATA[" + lines + "]]>", linesLf},
+      {"<![CDATA[x" + lines + "]]>", "x" + linesLf},
+      {"<![CDATA[xyz" + lines + "]]>", "xyz" + linesLf},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "in.kml", Kml("<Placemark><name>A</name><description>" + c.description +
+                                  "</description><Point><coordinates>6.9,50.9</coordinates></Point></Placemark>"));
+    for (std::size_t bufferSize : {InputFile::kDefaultBufferSize, std::size_t{1}, std::size_t{5}, std::size_t{301}}) {
+      InputFile file(bufferSize);
+      file.Open(dir / "in.kml");
+      RunNotes notes;
+      const FormatSettings settings;
+      const std::unique_ptr<RecordReader> reader = MakeKmlReader(file, settings, notes);
+      PoiRecord record;
+      ASSERT_TRUE(reader->Read(record, settings)) << c.description.substr(0, 40);
+      EXPECT_EQ(record.text(TextField::Remark), c.remark) << c.description.substr(0, 40) << ", buffer " << bufferSize;
+    }
+  }
+}
+
+// The same description from a KML, as GPX, GeoJSON and CSV write it: LF
+// only, where it held CR LF as \r\r\n before.
+TEST(KmlText, CdataLineEndsReachEveryOutputAsLf) {
+  TempDir dir;
+  WriteFile(dir / "in.kml",
+            Kml("<Placemark><name>A</name><description><![CDATA[<b>Dom</b>\r\nKathedrale\r\n]]></description>"
+                "<Point><coordinates>6.9,50.9</coordinates></Point></Placemark>"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"out.gpx", "<desc>&lt;b&gt;Dom&lt;/b&gt;\nKathedrale\n</desc>"},
+      {"out.geojson", "\"description\":\"<b>Dom</b>\\nKathedrale\\n\""},
+      {"out.csv", "A,<b>Dom</b>\nKathedrale\n,6.90000,50.90000,,,,\r\n"},
+  };
+  for (const auto& [out, text] : cases) {
+    const CliResult r = RunCliIn(dir, {"in.kml", out});
+    ASSERT_EQ(r.status, 0) << out << ": " << r.err;
+    const std::string written = ReadFile(dir / out);
+    EXPECT_NE(written.find(text), std::string::npos) << out << ": " << written;
+    EXPECT_EQ(written.find("&#13;"), std::string::npos) << out;
+    EXPECT_EQ(written.find("\\r"), std::string::npos) << out;
+  }
+}
+
 TEST(KmlWriter, ControlCharactersInPropertiesAreCounted) {
   PoiRecord r = Sample();
   r.AddProperty("a\x01", "b\x02\x03");

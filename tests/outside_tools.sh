@@ -47,8 +47,16 @@ xmllint --nonet --noout --schema "$schemas/gpx/gpx11.xsd" "$work/properties.gpx"
   fail "GPX schema on properties: $(cat "$work/err")"
 out=$(cat "$work/properties.gpx")
 for want in '<ele>53.5</ele><time>2024-05-01T12:30:00Z</time><name>Dom</name><cmt>Hohe Domkirche</cmt>' \
-  '<poi:property key="name:de">Kölner Dom</poi:property>' '<poi:property key="time">gestern</poi:property>'; do
+  '<poi:property key="name:de">Kölner Dom</poi:property>' '<poi:baujahr>1248</poi:baujahr>' \
+  '<poi:time>gestern</poi:time>'; do
   holds "properties GPX" "$out" "$want"
+done
+# GDAL shows each property whose key can be an element's name as a field of
+# its own; the others share the field poi_property.
+out=$(ogrinfo -ro -al "$work/properties.gpx" 2>&1)
+for want in "poi_baujahr (Integer) = 1248" "poi_time (String) = gestern" "poi_ele (String) = hoch" \
+  "poi_property (String) = "; do
+  holds "ogrinfo properties GPX" "$out" "$want"
 done
 out=$(gpsbabel -i gpx -f "$work/properties.gpx" -o unicsv -F - 2>&1)
 for want in '1,50.941330,6.958030,"Dom",' '"Kathedrale"' '2,48.398410,9.992500,"Münster, Ulm",' \

@@ -14,6 +14,7 @@
 #include "formats/parse/fed_reader.h"
 #include "formats/parse/markup_text.h"
 #include "formats/parse/xml_push_parser.h"
+#include "formats/parse/xml_root_check.h"
 #include "poi/coord_text.h"
 #include "poi/errors.h"
 
@@ -25,13 +26,17 @@ constexpr std::string_view kGpx10Namespace = "http://www.topografix.com/GPX/1/0"
 // GDAL passes our elements on under its own namespace, as "poi_street".
 constexpr std::string_view kForeignPrefix = "poi_";
 
-// A property in our namespace: <poi:property key="KEY">value</poi:property>.
-// The key is an attribute, since a key may be any text ("name:de", "@id",
-// "Feld 7") and an element name may not. Where the key or the value holds
-// characters that XML cannot carry, both are written with their controls
-// escaped (AppendEscapedControls) in <poi:property_esc>. kind="json" marks
-// a value that is JSON text (PropertyKind::Json), so that GeoJSON gets its
-// numbers, objects and arrays back.
+// A property in our namespace, as an element of its own where its key can
+// be an element's name, so that other programs see it as a field of its
+// own: <poi:population>12</poi:population>. That takes a key that every XML
+// parser takes as a name (IsPlainXmlName) and that is none of our own
+// elements, and a text value that XML can carry. Every other property goes
+// as <poi:property key="KEY">value</poi:property>, whose key may be any text
+// ("name:de", "@id", "Feld 7"). Where the key or the value holds characters
+// that XML cannot carry, both are written with their controls escaped
+// (AppendEscapedControls) in <poi:property_esc>. kind="json" marks a value
+// that is JSON text (PropertyKind::Json), so that GeoJSON gets its numbers,
+// objects and arrays back.
 constexpr std::string_view kPropertyElement = "property";
 constexpr std::string_view kPropertyEscapedElement = "property_esc";
 constexpr std::string_view kJsonKind = "json";
@@ -98,10 +103,16 @@ constexpr UntakenKind kUntakenPoints[] = {{"Wegpunkt", "Wegpunkte", kPointsOptio
 constexpr UntakenKind kUntakenRoute{"Route", "Routen", kPointsOption};
 constexpr UntakenKind kUntakenTrack{"Track", "Tracks", kPointsOption};
 
+// The root of GPX 1.0 and 1.1, in their namespaces, in none as careless
+// writers leave it, or in any other: the name alone tells GPX.
+constexpr std::string_view kGpxRoots[] = {"gpx"};
+
 class GpxReader final : public FedReader, private XmlTextCollector {
  public:
   GpxReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
-      : FedReader(in), settings_(settings), notes_(notes), builder_(notes), parser_(*this) {}
+      : FedReader(in), settings_(settings), notes_(notes), builder_(notes), parser_(*this) {
+    CheckXmlStart(in, {"GPX", kGpxRoots});
+  }
 
  private:
   // What the text of the element being collected becomes at its end.
@@ -119,6 +130,7 @@ class GpxReader final : public FedReader, private XmlTextCollector {
 
   void StartElement(std::string_view local, std::string_view ns, const XmlAttributes& attributes) override {
     Enter();
+    if (depth() == 1 && local != kGpxRoots[0]) RefuseXmlRoot(input(), "GPX", parser_.ElementPrefix(), local);
     if (pointDepth_ == 0) {
       for (std::size_t kind = 0; kind < std::size(kPointElements); ++kind) {
         if (local != kPointElements[kind]) continue;
@@ -255,8 +267,9 @@ class GpxReader final : public FedReader, private XmlTextCollector {
     StartExtension(local, ns, attributes);
   }
 
-  // An element of an extension, at any depth: ours, our fields as GDAL
-  // passes them on, or a leaf that becomes a property.
+  // An element of an extension, at any depth: ours (a field, or a property
+  // in either form), our fields as GDAL passes them on, or a leaf that
+  // becomes a property.
   void StartExtension(std::string_view local, std::string_view ns, const XmlAttributes& attributes) {
     bool escaped = false;
     if (ns == kPoiNamespace) {
@@ -270,6 +283,9 @@ class GpxReader final : public FedReader, private XmlTextCollector {
         Collect(builder_.Field(*field, escaped));
         return;
       }
+      key_.assign(local);
+      StartLeaf(Leaf::Text);
+      return;
     } else if (local.starts_with(kForeignPrefix)) {
       if (const std::optional<MapField> field = MapFieldOfElement(local.substr(kForeignPrefix.size()), escaped)) {
         Collect(builder_.Field(*field, escaped));
@@ -557,6 +573,12 @@ class GpxWriter final : public RecordWriter {
   }
 
   void AppendProperty(std::string& b, const Property& p) {
+    if (p.kind == PropertyKind::Text && IsPropertyElement(p.key) && !HasXmlForbidden(p.value)) {
+      b.append("<poi:").append(p.key).append(">");
+      AppendXmlText(b, p.value);
+      b.append("</poi:").append(p.key).append(">");
+      return;
+    }
     const bool escape = HasXmlForbidden(p.key) || HasXmlForbidden(p.value);
     const std::string_view element = escape ? kPropertyEscapedElement : kPropertyElement;
     b.append("<poi:").append(element).append(" key=\"");
@@ -572,6 +594,13 @@ class GpxWriter final : public RecordWriter {
     b += '>';
     AppendXmlExact(b, p.value, escape, escaped_);
     b.append("</poi:").append(element).append(">");
+  }
+
+  // Whether a property's key can be its element's name in our namespace.
+  static bool IsPropertyElement(std::string_view key) {
+    bool escaped;
+    return IsPlainXmlName(key) && key != kPropertyElement && key != kPropertyEscapedElement &&
+           !MapFieldOfElement(key, escaped);
   }
 
   // One of our elements; a text that XML cannot carry goes escaped.

@@ -12,6 +12,7 @@
 #include "formats/parse/fed_reader.h"
 #include "formats/parse/markup_text.h"
 #include "formats/parse/xml_push_parser.h"
+#include "formats/parse/xml_root_check.h"
 #include "geo/area_point.h"
 #include "geo/line_point.h"
 #include "poi/coord_text.h"
@@ -147,18 +148,30 @@ bool ParseAddress(std::string_view text, AddressParts& parts, std::string& scrat
 
 // ---- Reading --------------------------------------------------------------
 
+// A KML document's root is <kml>; some programs leave it out and start
+// with the <Document> or <Folder> inside it, which then must be in KML's
+// namespace (2.2, or Google's older ones) to be told from other XML.
+constexpr std::string_view kKmlRoots[] = {"kml", "Document", "Folder"};
+
+bool IsKmlNamespace(std::string_view ns) {
+  return ns.starts_with("http://www.opengis.net/kml/") || ns.starts_with("http://earth.google.com/kml/");
+}
+
 class KmlReader final : public FedReader, private XmlTextCollector {
  public:
   KmlReader(InputFile& in, const FormatSettings& settings, RunNotes& notes)
-      : FedReader(in), settings_(settings), notes_(notes), builder_(notes), parser_(*this) {}
+      : FedReader(in), settings_(settings), notes_(notes), builder_(notes), parser_(*this) {
+    CheckXmlStart(in, {"KML", kKmlRoots});
+  }
 
  private:
   void Feed(std::string_view block) override { parser_.Feed(block); }
   void Finish() override { parser_.Finish(); }
   std::uint64_t ParserLine() const override { return parser_.Line(); }
 
-  void StartElement(std::string_view local, std::string_view, const XmlAttributes& attributes) override {
+  void StartElement(std::string_view local, std::string_view ns, const XmlAttributes& attributes) override {
     Enter();
+    if (depth() == 1) CheckRoot(local, ns);
     if (placemarkDepth_ == 0) {
       if (local == "Placemark") StartPlacemark();
       return;
@@ -183,6 +196,13 @@ class KmlReader final : public FedReader, private XmlTextCollector {
     if (d == geometryDepth_) geometryDepth_ = 0;
     if (d == placemarkDepth_) EndPlacemark();
     Leave();
+  }
+
+  void CheckRoot(std::string_view local, std::string_view ns) const {
+    if (local == kKmlRoots[0]) return;
+    const bool inner = local == kKmlRoots[1] || local == kKmlRoots[2];
+    if (inner && IsKmlNamespace(ns)) return;
+    RefuseXmlRoot(input(), "KML", parser_.ElementPrefix(), local, inner ? " ohne den Namensraum von KML" : "");
   }
 
   void StartPlacemark() {

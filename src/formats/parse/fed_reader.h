@@ -36,6 +36,8 @@ class FedReader : public RecordReader {
   // The line the parser has reached, for a failure's report.
   virtual std::uint64_t ParserLine() const { return 0; }
 
+  const InputFile& input() const { return in_; }
+
   // A cleared record at the back of the queue, to be filled by the parser
   // and then handed on with Queue(). Records are reused, so their texts keep
   // their capacity from one block to the next.

@@ -113,6 +113,30 @@ bool HasXmlForbidden(std::string_view text) {
   return false;
 }
 
+bool IsPlainXmlName(std::string_view name) {
+  if (name.empty() || (name.size() >= 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' &&
+                       (name[2] | 0x20) == 'l')) {
+    return false;
+  }
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (letter) continue;
+    if (i > 0 && ((c >= '0' && c <= '9') || c == '-' || c == '.')) continue;
+    // U+00C0 to U+00FF, as C3 80 to C3 BF, but for the signs U+00D7 and
+    // U+00F7.
+    if (c == '\xC3' && i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      if (next >= 0x80 && next <= 0xBF && next != 0x97 && next != 0xB7) {
+        ++i;
+        continue;
+      }
+    }
+    return false;
+  }
+  return true;
+}
+
 void AppendXmlText(std::string& out, std::string_view text) {
   AppendEscaped(out, text, kXmlText, [&](char c) { AppendXmlSpecial(out, c); });
 }

@@ -13,6 +13,12 @@ namespace poi {
 // character other than tab, LF and CR.
 bool HasXmlForbidden(std::string_view text);
 
+// Whether `name` is an element name without a namespace prefix that every
+// XML parser takes, whichever edition of XML 1.0 it follows: ASCII letters,
+// digits, '_', '-' and '.', and the letters of Latin-1 (ä, ß, é); starting
+// with a letter or '_'. Names starting with "xml" in any case are XML's own.
+bool IsPlainXmlName(std::string_view name);
+
 // Appends character data: & < > escaped, CR as a character reference (a
 // parser turns a literal CR into LF), forbidden controls as '?'.
 void AppendXmlText(std::string& out, std::string_view text);

@@ -82,7 +82,7 @@ XmlPushParser::XmlPushParser(Handler& handler) : handler_(handler) {
   sax.startElementNs = OnStart;
   sax.endElementNs = OnEnd;
   sax.characters = OnCharacters;
-  sax.cdataBlock = OnCharacters;
+  sax.cdataBlock = OnCdata;
   sax.entityDecl = OnEntityDeclaration;
   sax.serror = reinterpret_cast<xmlStructuredErrorFunc>(OnError);
   xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
@@ -111,6 +111,7 @@ void XmlPushParser::Stop(std::exception_ptr failure) {
 void XmlPushParser::OnStart(void* self, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int,
                             const xmlChar**, int nbAttributes, int, const xmlChar** attributes) {
   auto* p = static_cast<XmlPushParser*>(self);
+  p->cdataCr_ = false;
   p->depth_ = p->depth_ < 0 ? 1 : p->depth_ + 1;
   if (p->failure_) return;
   p->prefix_ = View(prefix);
@@ -124,6 +125,7 @@ void XmlPushParser::OnStart(void* self, const xmlChar* local, const xmlChar* pre
 
 void XmlPushParser::OnEnd(void* self, const xmlChar* local, const xmlChar*, const xmlChar* uri) {
   auto* p = static_cast<XmlPushParser*>(self);
+  p->cdataCr_ = false;
   --p->depth_;
   if (p->failure_) return;
   try {
@@ -135,11 +137,53 @@ void XmlPushParser::OnEnd(void* self, const xmlChar* local, const xmlChar*, cons
 
 void XmlPushParser::OnCharacters(void* self, const xmlChar* text, int length) {
   auto* p = static_cast<XmlPushParser*>(self);
-  if (p->failure_) return;
+  p->cdataCr_ = false;
+  p->Deliver({reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
+}
+
+// XML's line ends hold in CDATA sections too: CR LF and a lone CR are LF
+// (a CR wanted in the text is written as &#13; outside CDATA).
+void XmlPushParser::OnCdata(void* self, const xmlChar* text, int length) {
+  auto* p = static_cast<XmlPushParser*>(self);
+  std::string_view piece(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+  if (p->cdataCr_ && piece.starts_with('\n')) piece.remove_prefix(1);
+  p->cdataCr_ = false;
+  if (piece.empty()) return;
+  if (piece.find('\r') == std::string_view::npos) {
+    p->Deliver(piece);
+    return;
+  }
+  p->cdata_.clear();
+  bool cr = false;
+  for (char c : piece) {
+    if (c == '\n' && cr) {
+      cr = false;
+      continue;
+    }
+    cr = c == '\r';
+    p->cdata_.push_back(cr ? '\n' : c);
+  }
+  p->cdataCr_ = cr && !p->EndsCdataSection(piece);
+  p->Deliver(p->cdata_);
+}
+
+// Whether the parser's input goes on with "]]>" after this piece: then the
+// next piece is another section's, which a CR here has no part in. A piece
+// that is no view into the input is taken to go on.
+bool XmlPushParser::EndsCdataSection(std::string_view piece) const {
+  const xmlParserInput* in = static_cast<const xmlParserCtxt*>(context_)->input;
+  if (in == nullptr || in->base == nullptr) return false;
+  const auto* at = reinterpret_cast<const xmlChar*>(piece.data() + piece.size());
+  return reinterpret_cast<const xmlChar*>(piece.data()) >= in->base && at <= in->end && in->end - at >= 3 &&
+         std::memcmp(at, "]]>", 3) == 0;
+}
+
+void XmlPushParser::Deliver(std::string_view text) {
+  if (failure_) return;
   try {
-    p->handler_.Characters({reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
+    handler_.Characters(text);
   } catch (...) {
-    p->Stop(std::current_exception());
+    Stop(std::current_exception());
   }
 }
 

@@ -34,7 +34,8 @@ class XmlPushParser {
     // `ns` is the namespace URI, empty when there is none.
     virtual void StartElement(std::string_view local, std::string_view ns, const XmlAttributes& attributes) = 0;
     virtual void EndElement(std::string_view local, std::string_view ns) = 0;
-    // Character data, in pieces; CDATA sections included.
+    // Character data, in pieces; CDATA sections included, their line ends
+    // made LF as everywhere else.
     virtual void Characters(std::string_view text) = 0;
   };
 
@@ -59,6 +60,9 @@ class XmlPushParser {
                       const unsigned char** attributes);
   static void OnEnd(void* self, const unsigned char* local, const unsigned char* prefix, const unsigned char* uri);
   static void OnCharacters(void* self, const unsigned char* text, int length);
+  static void OnCdata(void* self, const unsigned char* text, int length);
+  void Deliver(std::string_view text);
+  bool EndsCdataSection(std::string_view piece) const;
   static void OnEntityDeclaration(void* self, const unsigned char* name, int type, const unsigned char* publicId,
                                   const unsigned char* systemId, unsigned char* content);
   static void OnError(void* self, void* error);
@@ -72,6 +76,11 @@ class XmlPushParser {
   // Elements open; -1 until the first one starts.
   int depth_ = -1;
   std::string_view prefix_;
+  // CDATA as the parser hands it on keeps its line ends; they become LF
+  // here, into `cdata_`. `cdataCr_`: the last piece ended with a CR, whose
+  // LF may open the next piece.
+  std::string cdata_;
+  bool cdataCr_ = false;
 };
 
 // A handler that keeps count of the depth of elements and collects the
