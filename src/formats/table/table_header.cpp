@@ -102,6 +102,9 @@ bool PlainlyHeader(const std::vector<std::string>& cells) {
     const std::string_view cell = Trimmed(whole);
     if (cell.empty() || cell.size() > kLongestName) return false;
     if (cell.find("://") != std::string_view::npos || cell.find('@') != std::string_view::npos) return false;
+    // Markup and JSON are no column names: an XML or JSON file of another
+    // format's name is that format's to refuse.
+    if (cell.find_first_of("<>{}") != std::string_view::npos) return false;
     bool letter = false;
     for (const char c : cell) {
       letter |= (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
