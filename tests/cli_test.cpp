@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,30 @@ TEST_F(Cli, HelpListsTheFormatsOfTheTable) {
   EXPECT_NE(r.out.find("  dat                              Binäre POI-Datensätze (*.dat; lesen und schreiben)\n"),
             std::string::npos);
   EXPECT_NE(r.out.find("(*.gpx; lesen und schreiben)"), std::string::npos);
+}
+
+// The texts of the options stand in one column, counted in characters:
+// "--sort SCHLÜSSEL,..." and "--memory GRÖSSE" as straight as the rest.
+TEST_F(Cli, HelpTextsStandInOneColumn) {
+  CliResult r = RunCliIn(dir, {"--help"});
+  ASSERT_EQ(r.status, 0);
+  std::istringstream lines(r.out);
+  std::size_t umlautLines = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  --")) continue;
+    const std::size_t gap = line.find("  ", 2);
+    if (gap == std::string::npos) continue;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < gap; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    if (column >= 33) continue;  // too long for the column: one blank follows
+    std::size_t text = gap;
+    while (line[text] == ' ') ++text;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text; ++i) characters += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    EXPECT_EQ(characters, 35u) << line;
+    umlautLines += column != gap;
+  }
+  EXPECT_GE(umlautLines, 1u) << "an option's value names an umlaut";
 }
 
 TEST_F(Cli, SameFileIsRefused) {
