@@ -601,8 +601,8 @@ void TestConvertDialog::mergeWarningsNameTheirInput() {
   QCOMPARE(named.size(), 1);
   QCOMPARE(dialog.warningTable->item(named.front()->row(), 1)->text(), QString("2"));
   QCOMPARE(dialog.summaryLabel->text(),
-           QStringLiteral("5 Datensätze gelesen (%1 3, %2 2), 0 gefiltert, 5 geschrieben, 2 Eigenschaften ausgelassen, "
-                          "2 Warnungen")
+           QStringLiteral("5 Datensätze gelesen (%1 3, %2 2), 0 gefiltert, 5 geschrieben, 2 übersprungen, "
+                          "2 Eigenschaften ausgelassen, 3 Warnungen")
                .arg(folder.Path("pois.gpx"), folder.Path("meter.csv")));
 
   // One input again: no input column, as poiconv names none.
