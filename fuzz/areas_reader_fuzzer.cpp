@@ -126,7 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static poi::fuzz::Readers readers;
   file.Set(body);
   poi::InputFile& in = readers.For(choice / 5);
-  in.Open(file.path());
 
   poi::FormatSettings settings;
   settings.areas = true;
@@ -135,6 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (choice & 0x80) settings.osmTags = "amenity=*";
   poi::RunNotes notes;
   try {
+    // Opening unpacks what starts like a packed file, and may fail.
+    in.Open(file.path());
     std::unique_ptr<poi::RecordReader> reader =
         mode <= 2 ? poi::MakeOsmReader(in, settings, notes)
                   : poi::FormatNamed(mode == 3 ? "geojson" : "kml")->makeReader(in, settings, notes);
