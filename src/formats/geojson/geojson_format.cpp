@@ -568,7 +568,8 @@ class GeoJsonReader final : public FedReader {
     } else if (geometries_ == 0) {
       Skip(geometryNull_ ? "Geometrie null" : "ohne Geometrie", {});
     } else {
-      Skip(std::string(type) + " ohne Koordinaten", {});
+      // Rings of fewer than three corners enclose nothing.
+      Skip(std::string(type) + (corners_ > 0 ? " ohne Fl\xC3\xA4" "che" : " ohne Koordinaten"), {});
     }
   }
 

@@ -387,7 +387,8 @@ class KmlReader final : public FedReader, private XmlTextCollector {
     if (geometryName_.empty()) {
       Skip("ohne Geometrie");
     } else {
-      Skip(geometryName_, " ohne Koordinaten");
+      // Rings of fewer than three corners enclose nothing.
+      Skip(geometryName_, areaCorners_ > 0 ? " ohne Fl\xC3\xA4" "che" : " ohne Koordinaten");
     }
   }
 
