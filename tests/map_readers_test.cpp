@@ -286,7 +286,8 @@ TEST(MapReaders, AreasOfFewerThanThreeCornersAreSkipped) {
     const char* warning;
   } cases[] = {
       {"a.geojson",
-       R"({"type":"Feature","properties":{"name":"Strich"},"geometry":{"type":"Polygon","coordinates":[[[1,2],[3,4]]]}})",
+       R"({"type":"Feature","properties":{"name":"Strich"},)"
+       R"("geometry":{"type":"Polygon","coordinates":[[[1,2],[3,4]]]}})",
        "poiconv: Warnung: Feature 1 (Strich, Zeile 1): Polygon ohne Fl\xC3\xA4" "che \xC3\xBC" "bersprungen\n"},
       {"a.kml",
        "<kml xmlns='http://www.opengis.net/kml/2.2'><Placemark><name>Strich</name><Polygon><outerBoundaryIs>"

@@ -714,6 +714,20 @@ TEST_F(Osm, NamedWaysAndRelationsAreCountedWithTheirOption) {
       }
     }
   }
+  // The open street and the bus route count as skipped in both: without
+  // --areas beside the 6 ways and 2 relations, with it beside the 4 areas
+  // that cannot be made.
+  for (const char* file : {"town.osm", "town.osm.pbf"}) {
+    for (bool areas : {false, true}) {
+      std::vector<std::string> args = {"--progress", file, "out.geojson"};
+      if (areas) args.insert(args.begin(), "--areas");
+      const CliResult r = Convert(args);
+      const std::string counts =
+          areas ? "6 geschrieben, 6 \xC3\xBC" "bersprungen" : "2 geschrieben, 10 \xC3\xBC" "bersprungen";
+      EXPECT_NE(r.err.find(counts), std::string::npos)
+          << file << ": " << r.err;
+    }
+  }
   const test::Result r = ConvertToCsv(dir, {"--strict", "--osm-tags", "leisure=park"}, "town.osm", false);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("1 benannte Relation \xC3\xBC" "bersprungen, --areas nimmt sie"), std::string::npos) << r.err;
