@@ -62,25 +62,25 @@ inline int FuzzMapReader(std::string_view key, const std::uint8_t* data, std::si
   const FileFormat& format = *FormatNamed(key);
   file.Set(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   InputFile& in = readers.For(data[0]);
-  in.Open(file.path());
 
   FormatSettings settings;
   constexpr Unmappable kPolicies[] = {Unmappable::Error, Unmappable::Replace, Unmappable::Translit};
   settings.unmappable = kPolicies[(data[0] >> 4) % 3];
   settings.gpxPoints = kGpxWaypoints | kGpxRoutePoints | kGpxTrackPoints;
   RunNotes notes;
-  {
+  try {
+    // Opening unpacks what starts like a packed file (a zip's "PK\3\4"),
+    // which fails on a damaged one as the run's opening would.
+    in.Open(file.path());
     auto reader = format.makeReader(in, settings, notes);
     PoiRecord record;
-    try {
-      while (!reader->AtEnd()) {
-        record.Clear();
-        if (!reader->Read(record, settings)) break;
-        CheckWrittenAndReadBack(format, record);
-      }
-    } catch (const PoiError&) {
-      // The run would end here, with its message.
+    while (!reader->AtEnd()) {
+      record.Clear();
+      if (!reader->Read(record, settings)) break;
+      CheckWrittenAndReadBack(format, record);
     }
+  } catch (const PoiError&) {
+    // The run would end here, with its message.
   }
   in.Close();
   return 0;

@@ -6,7 +6,7 @@
 #   FUZZ_SECONDS=1800 FUZZ_JOBS=2 scripts/fuzz.sh
 #
 # Targets: parse_coordinate coord_round_trip csv_reader asc_reader dat_reader
-# text_encoding gpx_reader kml_reader geojson_reader osm_reader table_reader any_input
+# text_encoding gpx_reader kml_reader geojson_reader osm_reader areas_reader table_reader any_input
 # (any bytes, packed or not, read by the format that recognises them).
 # The seeds are in fuzz/corpus/<target>; what a run adds to them stays in
 # the build folder (<build>/corpus/<target>), with a log per target in
@@ -25,7 +25,7 @@ rss_mb=${FUZZ_RSS_MB:-2048}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 cxx=${FUZZ_CXX:-clang++}
 all=(parse_coordinate coord_round_trip csv_reader asc_reader dat_reader text_encoding gpx_reader kml_reader
-  geojson_reader osm_reader table_reader any_input)
+  geojson_reader osm_reader areas_reader table_reader any_input)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

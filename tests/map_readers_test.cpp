@@ -284,5 +284,33 @@ TEST(MapReaders, CharactersWithoutAWindows1252FormFollowThePolicy) {
   }
 }
 
+// An area whose rings have fewer than three corners encloses nothing: with
+// --areas it is named and skipped, not taken for a point at its first
+// corner.
+TEST(MapReaders, AreasOfFewerThanThreeCornersAreSkipped) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* warning;
+  } cases[] = {
+      {"a.geojson",
+       R"({"type":"Feature","properties":{"name":"Strich"},)"
+       R"("geometry":{"type":"Polygon","coordinates":[[[1,2],[3,4]]]}})",
+       "poiconv: Warnung: Feature 1 (Strich, Zeile 1): Polygon ohne Fl\xC3\xA4" "che \xC3\xBC" "bersprungen\n"},
+      {"a.kml",
+       "<kml xmlns='http://www.opengis.net/kml/2.2'><Placemark><name>Strich</name><Polygon><outerBoundaryIs>"
+       "<LinearRing><coordinates>1,2 3,4</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></kml>",
+       "poiconv: Warnung: Placemark 1 (Strich, Zeile 1): Polygon ohne Fl\xC3\xA4" "che \xC3\xBC" "bersprungen\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / c.file, c.text);
+    const CliResult r = RunCliIn(dir, {"--areas", c.file, "out.csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind(c.warning, 0), 0u) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out.csv"), "") << c.file;
+  }
+}
+
 }  // namespace
 }  // namespace poi

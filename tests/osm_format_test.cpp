@@ -220,19 +220,29 @@ TEST(AreaPoint, CentroidWhenInsideElseOnTheSurface) {
   struct Case {
     const char* what;
     std::vector<std::vector<PlanePoint>> outer, inner;
-    PlanePoint expected;
+    std::optional<PlanePoint> expected;
   } cases[] = {
-      {"square: its centroid", {{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}}, {}, {1, 1}},
-      {"clockwise: the same", {{{0, 0}, {0, 2}, {2, 2}, {2, 0}}}, {}, {1, 1}},
+      {"square: its centroid", {{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}}, {}, PlanePoint{1, 1}},
+      {"clockwise: the same", {{{0, 0}, {0, 2}, {2, 2}, {2, 0}}}, {}, PlanePoint{1, 1}},
       // Centroid (1.5, 9.5/7) lies in the notch; the line through it
       // crosses the two arms, equally wide: the first one's middle.
-      {"U: middle of an arm", {{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}}, {}, {0.5, 9.5 / 7}},
+      {"U: middle of an arm",
+       {{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}},
+       {},
+       PlanePoint{0.5, 9.5 / 7}},
       // A hole round the centroid: the wider side stretch.
       {"ring: beside the hole",
        {{{0, 0}, {5, 0}, {5, 4}, {0, 4}}},
        {{{1, 1}, {3, 1}, {3, 3}, {1, 3}}},
-       {4, 2}},
-      {"line: the first corner", {{{1, 1}, {2, 2}, {3, 3}}}, {}, {1, 1}},
+       PlanePoint{4, 2}},
+      {"line: the first corner", {{{1, 1}, {2, 2}, {3, 3}}}, {}, PlanePoint{1, 1}},
+      // What an assembler hands on for an area it could not make.
+      {"no ring: none", {}, {}, std::nullopt},
+      {"rings of one and two corners: none", {{{1, 1}}, {{1, 1}, {2, 2}}}, {}, std::nullopt},
+      {"a ring of two corners before a square: the square's",
+       {{{7, 7}, {8, 8}}, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}},
+       {},
+       PlanePoint{1, 1}},
   };
   for (const Case& c : cases) {
     AreaOutline outline;
@@ -244,9 +254,11 @@ TEST(AreaPoint, CentroidWhenInsideElseOnTheSurface) {
       outline.StartRing(false);
       for (PlanePoint p : ring) outline.Add(p.x, p.y);
     }
-    const PlanePoint p = outline.PointInside();
-    EXPECT_NEAR(p.x, c.expected.x, 1e-12) << c.what;
-    EXPECT_NEAR(p.y, c.expected.y, 1e-12) << c.what;
+    const std::optional<PlanePoint> p = outline.PointInside();
+    ASSERT_EQ(p.has_value(), c.expected.has_value()) << c.what;
+    if (!p) continue;
+    EXPECT_NEAR(p->x, c.expected->x, 1e-12) << c.what;
+    EXPECT_NEAR(p->y, c.expected->y, 1e-12) << c.what;
   }
 }
 
@@ -570,6 +582,172 @@ TEST_F(Osm, OverpassOrderGivesWhatTheSortedFileGives) {
     EXPECT_EQ(in.out, sorted) << file << " from standard input";
   }
 #endif
+}
+
+// ---- Extracts cut at their box, and ways that make no area ----------------
+
+const std::string kTownFile = std::string(POI_TEST_DATA) + "/osm/town.osm";
+
+// The lines of a text that hold `part`.
+std::vector<std::string> LinesWith(const std::string& text, std::string_view part) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.find(part) != std::string::npos) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+#ifndef _WIN32
+// A conversion of an OSM file in `dir` to CSV on standard output; the file
+// given by name or as standard input.
+test::Result ConvertToCsv(const TempDir& dir, std::vector<std::string> options, const std::string& file,
+                          bool stdinput) {
+  options.insert(options.end(), {"--from", "osm", "--to", "csv"});
+  if (stdinput) {
+    options.insert(options.end(), {"-", "-"});
+    return test::RunPoiconv(dir, options, "", file);
+  }
+  options.insert(options.end(), {file, "-"});
+  return test::RunPoiconv(dir, options);
+}
+#endif
+
+// Extracts as extract tools cut them (osmium's "simple" keeps the refs of a
+// way to nodes outside the box, "complete_ways" the whole way but not the
+// members of a relation outside), and ways that cross themselves, stay on
+// one node or go back the way they came: each area that cannot be made is
+// named and skipped, the rest goes on.
+TEST_F(Osm, AreasThatCannotBeMadeAreNamedAndSkipped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "cuts its extracts with osmium through a POSIX shell";
+#else
+  if (!HaveOsmium()) GTEST_SKIP() << "osmium is not installed";
+  const std::string box = " -b 10.00,50.00,10.05,50.05 " + test::Quote(kTownFile);
+  // A closed way whose first and last node lie outside the file.
+  WriteFile(dir / "ends.osm", OsmFile("<node id='2' lat='1' lon='2'/><node id='3' lat='2' lon='2'/>"
+                                      "<node id='4' lat='2' lon='1'/>\n"
+                                      "<way id='10'><nd ref='1'/><nd ref='2'/><nd ref='3'/><nd ref='4'/><nd ref='1'/>"
+                                      "<tag k='building' v='yes'/><tag k='name' v='Halle'/></way>\n"));
+  ASSERT_TRUE(Shell(dir, "osmium extract -s simple" + box + " -o simple.osm && osmium extract -s complete_ways" + box +
+                             " -o complete.osm"));
+  ASSERT_TRUE(Shell(dir, "for f in simple complete ends; do osmium cat $f.osm -o $f.osm.pbf; done"));
+  struct Case {
+    const char* file;
+    std::vector<std::string> names;
+    std::vector<std::string> skipped;
+  } cases[] = {
+      {"simple.osm",
+       {"B\xE4" "ckerei", "Rathaus"},
+       {"Relation 201 (See)", "Weg 105 (Schule)", "Weg 106 (Schleife)", "Weg 107 (Punkt)",
+        "Weg 108 (Zur\xC3\xBC" "ck)", "Relation 200 (Stadtpark)"}},
+      {"complete.osm",
+       {"B\xE4" "ckerei", "Rathaus", "Stadtpark", "Halle", "Schule"},
+       {"Relation 201 (See)", "Weg 106 (Schleife)", "Weg 107 (Punkt)", "Weg 108 (Zur\xC3\xBC" "ck)"}},
+      {"ends.osm", {}, {"Weg 10 (Halle)"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> skipped;
+    for (const std::string& s : c.skipped) {
+      skipped.push_back("poiconv: Warnung: " + s + ": Fl\xC3\xA4" "che nicht zu bilden, \xC3\xBC" "bersprungen");
+    }
+    for (const std::string& file : {std::string(c.file), std::string(c.file) + ".pbf"}) {
+      for (bool stdinput : {false, true}) {
+        const std::string what = file + (stdinput ? " from standard input" : "");
+        const test::Result r = ConvertToCsv(dir, {"--areas"}, file, stdinput);
+        EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+        EXPECT_EQ(Names(r.out), c.names) << what;
+        EXPECT_EQ(LinesWith(r.err, "nicht zu bilden"), skipped) << what;
+      }
+    }
+  }
+  // GeoJSON, which holds the properties that CSV would refuse under --strict.
+  const test::Result r = test::RunPoiconv(dir, {"--strict", "--osm-areas", "--to", "geojson", "simple.osm", "-"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Relation 201 (See): Fl\xC3\xA4" "che nicht zu bilden"), std::string::npos) << r.err;
+#endif
+}
+
+// Without --areas the named ways and relations that would be areas are
+// counted, by the XML reader for nodes as by libosmium's for PBF; open
+// ways and routes are no area under any option.
+TEST_F(Osm, NamedWaysAndRelationsAreCountedWithTheirOption) {
+#ifdef _WIN32
+  GTEST_SKIP() << "makes its PBF with osmium through a POSIX shell";
+#else
+  if (!HaveOsmium()) GTEST_SKIP() << "osmium is not installed";
+  ASSERT_TRUE(Shell(dir, "osmium cat " + test::Quote(kTownFile) + " -o town.osm.pbf && cp " +
+                             test::Quote(kTownFile) + " town.osm"));
+  struct Case {
+    const char* filter;
+    const char* untaken;  // nullptr: no warning
+  } cases[] = {
+      {"", "6 benannte Wege, 2 benannte Relationen"},
+      {"building=*", "6 benannte Wege"},
+      {"leisure=park", "1 benannte Relation"},
+      {"shop=*", nullptr},
+  };
+  for (const Case& c : cases) {
+    for (const char* file : {"town.osm", "town.osm.pbf"}) {
+      for (bool stdinput : {false, true}) {
+        const std::string what = std::string(file) + (stdinput ? " from standard input" : "") + ", filter " + c.filter;
+        std::vector<std::string> options;
+        if (*c.filter != '\0') options = {"--osm-tags", c.filter};
+        const test::Result r = ConvertToCsv(dir, options, file, stdinput);
+        EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+        const std::vector<std::string> lines = LinesWith(r.err, "--areas nimmt sie");
+        if (c.untaken == nullptr) {
+          EXPECT_TRUE(lines.empty()) << what << ": " << r.err;
+          continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << what << ": " << r.err;
+        EXPECT_NE(lines[0].find(std::string(": ") + c.untaken + " \xC3\xBC" "bersprungen, --areas nimmt sie"),
+                  std::string::npos)
+            << what << ": " << lines[0];
+        // With the option nothing is left to take.
+        const test::Result areas = ConvertToCsv(dir, {"--areas"}, file, stdinput);
+        EXPECT_TRUE(LinesWith(areas.err, "nimmt sie").empty()) << what << ": " << areas.err;
+      }
+    }
+  }
+  // The open street and the bus route count as skipped in both: without
+  // --areas beside the 6 ways and 2 relations, with it beside the 4 areas
+  // that cannot be made.
+  for (const char* file : {"town.osm", "town.osm.pbf"}) {
+    for (bool areas : {false, true}) {
+      std::vector<std::string> args = {"--progress", file, "out.geojson"};
+      if (areas) args.insert(args.begin(), "--areas");
+      const CliResult r = Convert(args);
+      const std::string counts =
+          areas ? "6 geschrieben, 6 \xC3\xBC" "bersprungen" : "2 geschrieben, 10 \xC3\xBC" "bersprungen";
+      EXPECT_NE(r.err.find(counts), std::string::npos)
+          << file << ": " << r.err;
+    }
+  }
+  const test::Result r = ConvertToCsv(dir, {"--strict", "--osm-tags", "leisure=park"}, "town.osm", false);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("1 benannte Relation \xC3\xBC" "bersprungen, --areas nimmt sie"), std::string::npos) << r.err;
+#endif
+}
+
+TEST_F(Osm, TextThatIsNeitherXmlNorPbfSaysSo) {
+  WriteFile(dir / "text.osm", "Name;Ort\nBrunnen;Marktplatz\n");
+  for (bool areas : {false, true}) {
+    std::vector<std::string> args = {"text.osm", "out.csv"};
+    if (areas) args.insert(args.begin(), "--areas");
+    const CliResult r = Convert(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "poiconv: Keine OSM-Datei: weder OSM-XML noch OSM-PBF\n") << areas;
+    std::vector<std::string> piped = {"--from", "osm", "--to", "csv", "-", "-"};
+    if (areas) piped.insert(piped.begin(), "--areas");
+    const test::Result in = test::RunPoiconv(dir, piped, "", "text.osm");
+    EXPECT_EQ(in.status, 1);
+    EXPECT_EQ(in.err, "poiconv: Keine OSM-Datei: weder OSM-XML noch OSM-PBF\n") << areas;
+  }
 }
 
 TEST_F(Osm, DamagedPackingEndsTheRunAfterThePoisBeforeIt) {

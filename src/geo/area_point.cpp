@@ -53,14 +53,18 @@ bool AreaOutline::WidestStretchAt(double y, PlanePoint& middle) const {
   return widest > 0;
 }
 
-PlanePoint AreaOutline::PointInside() const {
+std::optional<PlanePoint> AreaOutline::PointInside() const {
+  std::size_t first = 0;
+  while (first < rings_.size() && RingEnd(first) - rings_[first].begin < 3) ++first;
+  if (first == rings_.size()) return std::nullopt;
   // Centroid of all rings, holes subtracted, relative to the first corner
   // for precision.
-  const PlanePoint origin = points_.front();
+  const PlanePoint origin = points_[rings_[first].begin];
   double area = 0, cx = 0, cy = 0;
   double lowest = origin.y, highest = origin.y;
-  for (std::size_t r = 0; r < rings_.size(); ++r) {
+  for (std::size_t r = first; r < rings_.size(); ++r) {
     const std::size_t begin = rings_[r].begin, end = RingEnd(r);
+    if (end - begin < 3) continue;
     double ringArea = 0, ringX = 0, ringY = 0;
     for (std::size_t i = begin, j = end - 1; i < end; j = i++) {
       const double ax = points_[j].x - origin.x, ay = points_[j].y - origin.y;

@@ -5,6 +5,7 @@
 // plane coordinates, which is close enough at the size of a building.
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace poi {
@@ -24,9 +25,11 @@ class AreaOutline {
 
   // A point inside the outline: the centroid when it lies inside, otherwise
   // the middle of the widest stretch of the interior on the horizontal line
-  // through the centroid. Without any area (a ring of fewer than three
-  // corners, all on a line) the first corner. Needs at least one corner.
-  PlanePoint PointInside() const;
+  // through the centroid. Without any area (corners all on a line) the
+  // first corner. Rings of fewer than three corners do not count; without
+  // a ring of three or more (an area that its source could not close)
+  // there is no point.
+  std::optional<PlanePoint> PointInside() const;
 
   // Whether a point lies inside (even-odd over all rings: holes are out).
   bool Contains(PlanePoint p) const;

@@ -8,6 +8,7 @@
 #include "geo/extended_precision.h"
 #include "geo/projection.h"
 #include "geo/region_filter.h"
+#include "poi/ascii_case.h"
 #include "poi/checked_count.h"
 #include "poi/errors.h"
 #include "poi/interrupt.h"
@@ -182,11 +183,17 @@ const FileFormat* ConversionRun::IdentifiedFormat(const RunSettings& settings) {
   }
   // The name is the user's word; only content that is plainly another
   // format's overrules it: GPX in a .kml, text in a .dat, a table with its
-  // header row in a .csv.
+  // header row in a .csv. Content that may be a format's is enough where
+  // the name carries one of that format's usual endings: a header row
+  // without positions in a .csv.
   if (byContent == nullptr || byContent == byName || byName->identify == nullptr ||
-      byContent->identify(head) != Identified::Yes || byName->identify(head) != Identified::No) {
+      byName->identify(head) != Identified::No) {
     return byName;
   }
+  const Identified sure = byContent->identify(head);
+  bool usual = false;
+  for (std::string_view ending : byContent->usualEndings) usual = usual || EndsWithFoldingAscii(path, ending);
+  if (sure != Identified::Yes && !(sure == Identified::Maybe && usual)) return byName;
   host_.Note(std::string(path == "-" ? "stdin" : path) + " enth\xC3\xA4lt " + std::string(byContent->title) +
              "; gelesen als " + std::string(byContent->title));
   return byContent;

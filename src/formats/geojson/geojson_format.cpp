@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -458,10 +459,10 @@ class GeoJsonReader final : public FedReader {
       for (const PlanePoint& p : points_) Emit(p.x, p.y);
     } else if (lineOrArea_ && !settings_.areas) {
       Skip(type, "--areas nimmt Linien und Fl\xC3\xA4" "chen als Punkt");
-    } else if (corners_ > 0) {
-      // Areas win over lines: the point of a collection lies in its areas.
-      const PlanePoint p = outline_.PointInside();
-      Emit(p.x, p.y);
+    } else if (const std::optional<PlanePoint> p = corners_ > 0 ? outline_.PointInside() : std::nullopt) {
+      // Areas win over lines: the point of a collection lies in its areas,
+      // where one has a ring of three corners at least.
+      Emit(p->x, p->y);
     } else if (!longest_.empty()) {
       const PlanePoint p = LineMiddle(longest_);
       Emit(p.x, p.y);
@@ -472,7 +473,8 @@ class GeoJsonReader final : public FedReader {
     } else if (geometries_ == 0) {
       Skip(geometryNull_ ? "Geometrie null" : "ohne Geometrie", {});
     } else {
-      Skip(std::string(type) + " ohne Koordinaten", {});
+      // Rings of fewer than three corners enclose nothing.
+      Skip(std::string(type) + (corners_ > 0 ? " ohne Fl\xC3\xA4" "che" : " ohne Koordinaten"), {});
     }
   }
 

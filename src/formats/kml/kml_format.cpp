@@ -394,9 +394,9 @@ class KmlReader final : public FedReader, private XmlTextCollector {
         Skip(geometryName_, {}, "; --areas nimmt Linien und Fl\xC3\xA4" "chen als Punkt");
         return;
       }
-      if (areaCorners_ > 0) {
-        const PlanePoint p = outline_.PointInside();
-        builder_.SetGeometry(p.x, p.y);
+      // An area whose rings all have fewer than three corners is none.
+      if (const std::optional<PlanePoint> p = areaCorners_ > 0 ? outline_.PointInside() : std::nullopt) {
+        builder_.SetGeometry(p->x, p->y);
       } else if (!linePoints_.empty()) {
         const PlanePoint p = LineMiddle(linePoints_);
         builder_.SetGeometry(p.x, p.y);
@@ -407,7 +407,8 @@ class KmlReader final : public FedReader, private XmlTextCollector {
     if (geometryName_.empty()) {
       Skip("ohne Geometrie");
     } else {
-      Skip(geometryName_, " ohne Koordinaten");
+      // Rings of fewer than three corners enclose nothing.
+      Skip(geometryName_, areaCorners_ > 0 ? " ohne Fl\xC3\xA4" "che" : " ohne Koordinaten");
     }
   }
 

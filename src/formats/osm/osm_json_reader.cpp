@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/fields/map_fields.h"
+#include "formats/osm/osm_area_rule.h"
 #include "formats/osm/osm_coordinate.h"
 #include "formats/osm/osm_tag_filter.h"
 #include "formats/osm/osm_tags.h"
@@ -23,11 +24,6 @@
 
 namespace poi {
 namespace {
-
-// Ways and relations that --areas would have taken, named as the readers of
-// OSM XML and PBF name them.
-constexpr UntakenKind kUntakenWay{"benannter Weg", "benannte Wege", "--areas"};
-constexpr UntakenKind kUntakenRelation{"benannte Relation", "benannte Relationen", "--areas"};
 
 // What the object or array being read stands for.
 enum class Role : std::uint8_t {
@@ -303,8 +299,7 @@ class OsmJsonReader final : public FedReader {
       if (const std::optional<osmium::Location> l = Located(center_)) return Emit(l->lon(), l->lat());
     }
     if (!parts_.empty()) {
-      const PlanePoint p = PointOfGeometry();
-      return Emit(p.x, p.y);
+      if (const std::optional<PlanePoint> p = PointOfGeometry()) return Emit(p->x, p->y);
     }
     if (boundsMin_.complete() && boundsMax_.complete()) {
       const std::optional<osmium::Location> low = Located(boundsMin_), high = Located(boundsMax_);
@@ -324,7 +319,7 @@ class OsmJsonReader final : public FedReader {
   // The stretches joined where they meet, end to end: ring by ring for an
   // area, into one line otherwise. Rings make a point inside; without one
   // the longest line gives its middle.
-  PlanePoint PointOfGeometry() {
+  std::optional<PlanePoint> PointOfGeometry() {
     used_.assign(parts_.size(), 0);
     outline_.Clear();
     bool anyRing = false;
@@ -346,7 +341,11 @@ class OsmJsonReader final : public FedReader {
         longest_.swap(chain_);
       }
     }
-    if (anyRing) return outline_.PointInside();
+    // A ring of no extent (its corners on one line) gives no point inside.
+    if (anyRing) {
+      if (const std::optional<PlanePoint> inside = outline_.PointInside()) return inside;
+    }
+    if (longest_.empty()) return std::nullopt;
     return LineMiddle(longest_);
   }
 

@@ -4,6 +4,9 @@
 // libosmium reads from a pipe that a thread fills from our input file, so
 // that our layer opens the file (any name, standard input) and unpacks it.
 //
+// Without --osm-areas the ways and relations are read for a count only:
+// those that would have been areas, and are named, are reported at the end.
+//
 // With --osm-areas the input is read twice: first its nodes, whose POIs go
 // out and whose locations go into an index in a scratch file, and its
 // multipolygon relations, so that the second pass knows which ways to keep
@@ -21,6 +24,7 @@
 
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/area/problem_reporter.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/sparse_file_array.hpp>
 #include <osmium/index/map/sparse_mem_array.hpp>
@@ -33,6 +37,7 @@
 #include <osmium/osm/way.hpp>
 #include <osmium/tags/tags_filter.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -40,8 +45,10 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "formats/fields/map_fields.h"
+#include "formats/osm/osm_area_rule.h"
 #include "formats/osm/osm_format.h"
 #include "formats/osm/osm_json_reader.h"
 #include "formats/osm/osm_tag_filter.h"
@@ -52,6 +59,7 @@
 #include "io/pipe_feed.h"
 #include "io/scratch_file.h"
 #include "poi/errors.h"
+#include "poi/text_encoding.h"
 
 namespace poi {
 namespace {
@@ -70,15 +78,50 @@ std::string ObjectName(osmium::item_type type, osmium::object_id_type id) {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The file's format from its first bytes, unpacked by our layer: libosmium
-// would go by the name, which --from osm leaves open.
+// would go by the name, which --from osm leaves open. A PBF file starts
+// with the length of its first block's header, which is below 64 KiB: a
+// zero byte, which no text has. "" for neither.
 const char* FormatOfContent(std::string_view head) {
-  if (head.empty()) return "";
   if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
   const std::size_t first = head.find_first_not_of(" \t\r\n");
   if (first != std::string_view::npos && head[first] == '<') return "osm";
   if (first != std::string_view::npos && head[first] == '{') return "json";
-  return "pbf";
+  if (!head.empty() && head[0] == '\0') return "pbf";
+  return "";
 }
+
+constexpr const char* kNoOsmFile = "Keine OSM-Datei: weder OSM-XML noch OSM-PBF";
+
+// "Relation 123 (Park): Fläche nicht zu bilden, übersprungen"
+std::string AreaFailure(osmium::item_type type, osmium::object_id_type id, const osmium::TagList& tags) {
+  std::string text = type == osmium::item_type::way ? "Weg " : "Relation ";
+  text.append(std::to_string(id));
+  if (const char* name = tags.get_value_by_key(kOsmNameKey)) {
+    const std::string_view n = name;
+    text.append(" (").append(IsValidUtf8(n) ? std::string(n) : AsciiForMessage(n)).append(")");
+  }
+  return text.append(": Fl\xC3\xA4" "che nicht zu bilden, \xC3\xBC" "bersprungen");
+}
+
+// Notes the objects whose area misses the position of a node: libosmium
+// closes the ring over the gap, which is not the area.
+class MissingNodes final : public osmium::area::ProblemReporter {
+ public:
+  void report_invalid_location(osmium::object_id_type, osmium::object_id_type) override {
+    if (!Has(m_object_type, m_object_id)) objects_.emplace_back(m_object_type, m_object_id);
+  }
+  bool Has(osmium::item_type type, osmium::object_id_type id) const {
+    for (const auto& [t, i] : objects_) {
+      if (t == type && i == id) return true;
+    }
+    return false;
+  }
+  // Before the next object's areas.
+  void Clear() { objects_.clear(); }
+
+ private:
+  std::vector<std::pair<osmium::item_type, osmium::object_id_type>> objects_;
+};
 
 // libosmium's XML parser does not expect a byte order mark.
 void SkipByteOrderMark(InputFile& in) {
@@ -190,13 +233,19 @@ class OsmReader final : public RecordReader {
       return;
     }
     format_ = FormatOfContent(in_.Available());
+    if (*format_ == '\0') throw PoiError(kNoOsmFile);
     if (format_ == std::string_view("osm")) SkipByteOrderMark(in_);
     inSource_.emplace(in_);
     if (!areas_) {
-      StartPass(*inSource_, osmium::osm_entity_bits::node);
+      StartPass(*inSource_, osmium::osm_entity_bits::nwr);
       return;
     }
-    manager_.emplace(osmium::area::Assembler::config_type{}, OsmiumFilterOf(filter_));
+    // An area that misses nodes is assembled all the same, to be named
+    // with its tags when it is skipped.
+    osmium::area::Assembler::config_type config;
+    config.problem_reporter = &missingNodes_;
+    config.ignore_invalid_locations = true;
+    manager_.emplace(config, OsmiumFilterOf(filter_));
     scratch_.emplace();
     index_.emplace(scratch_->fd());
     locations_.emplace(*index_, negativeIndex_);
@@ -270,7 +319,16 @@ class OsmReader final : public RecordReader {
         const osmium::Area& area = *area_++;
         reachedType_ = area.from_way() ? osmium::item_type::way : osmium::item_type::relation;
         reachedId_ = area.orig_id();
-        if (filter_.MatchesAny(area.tags())) return &area;
+        if (!filter_.MatchesAny(area.tags())) continue;
+        // libosmium hands on an area that it could not assemble (its ring
+        // open, crossing itself) without rings.
+        std::optional<PlanePoint> point;
+        if (!missingNodes_.Has(reachedType_, reachedId_)) point = PointOf(area);
+        if (point) {
+          areaPoint_ = *point;
+          return &area;
+        }
+        notes_.Skip([&] { return AreaFailure(reachedType_, reachedId_, area.tags()); });
         continue;
       }
       if (object_ != objectEnd_) {
@@ -284,10 +342,15 @@ class OsmReader final : public RecordReader {
           if (node.location().valid()) return &node;
           notes_.CountSkipped();
         } else if (object.type() == osmium::item_type::relation) {
-          manager_->relation(static_cast<const osmium::Relation&>(object));
+          const auto& relation = static_cast<const osmium::Relation&>(object);
+          CountRelation(relation);
+          if (manager_) manager_->relation(relation);
         } else if (object.type() == osmium::item_type::way) {
           auto& way = static_cast<osmium::Way&>(object);
-          locations_->way(way);
+          if (locations_) locations_->way(way);
+          CountWay(way);
+          if (!manager_) continue;
+          missingNodes_.Clear();
           manager_->handler().way(way);
           TakeAreas();
         }
@@ -341,9 +404,57 @@ class OsmReader final : public RecordReader {
       return;
     }
     finished_ = true;
-    if (manager_) TakeAreas();
+    if (manager_) {
+      TakeAreas();
+      // Their members are missing, as in an extract cut at its box.
+      if (!firstPassFailure_) {
+        manager_->for_each_incomplete_relation([this](const osmium::relations::RelationHandle& relation) {
+          notes_.Skip([&] { return AreaFailure(osmium::item_type::relation, relation->id(), relation->tags()); });
+        });
+      }
+    }
     // Its message names the place where the first pass stopped.
     if (firstPassFailure_) std::rethrow_exception(firstPassFailure_);
+  }
+
+  // A relation that the filter takes and that is no area is counted as
+  // skipped; without --areas one that would be is counted for the warning
+  // that names the option.
+  void CountRelation(const osmium::Relation& relation) {
+    if (!filter_.MatchesAny(relation.tags())) return;
+    const auto& members = relation.members();
+    const bool hasWay = std::any_of(members.begin(), members.end(), [](const osmium::RelationMember& m) {
+      return m.type() == osmium::item_type::way;
+    });
+    if (!OsmRelationMayBeArea(relation.tags(), hasWay)) {
+      notes_.CountSkipped();
+    } else if (!areas_) {
+      notes_.CountUntaken(kUntakenRelation);
+    }
+  }
+
+  // The same for a way. Under --areas libosmium leaves out a closed way
+  // whose ends have no position (outside an extract's box): it is named.
+  void CountWay(const osmium::Way& way) {
+    if (!filter_.MatchesAny(way.tags())) return;
+    const osmium::WayNodeList& nodes = way.nodes();
+    const bool closed = !nodes.empty() && OsmWayMayBeArea(nodes.size(), nodes.front().ref(), nodes.back().ref(),
+                                                          way.tags());
+    if (!areas_) {
+      if (closed) {
+        notes_.CountUntaken(kUntakenWay);
+      } else {
+        notes_.CountSkipped();
+      }
+      return;
+    }
+    const bool located = !nodes.empty() && nodes.front().location() && nodes.back().location();
+    if (closed && !located) {
+      notes_.Skip([&] { return AreaFailure(osmium::item_type::way, way.id(), way.tags()); });
+    } else if (!located || !(nodes.ends_have_same_location() && OsmWayMayBeArea(nodes.size(), 0, 0, way.tags()))) {
+      // libosmium's test: ends at the same place, not only the same node.
+      notes_.CountSkipped();
+    }
   }
 
   // The areas that the last way completed.
@@ -363,13 +474,12 @@ class OsmReader final : public RecordReader {
       const osmium::Location location = static_cast<const osmium::Node&>(object).location();
       builder_.SetGeometry(location.lon(), location.lat());
     } else {
-      const PlanePoint p = PointOf(static_cast<const osmium::Area&>(object));
-      builder_.SetGeometry(p.x, p.y);
+      builder_.SetGeometry(areaPoint_.x, areaPoint_.y);
     }
     builder_.Finish(record, settings);
   }
 
-  PlanePoint PointOf(const osmium::Area& area) {
+  std::optional<PlanePoint> PointOf(const osmium::Area& area) {
     outline_.Clear();
     for (const osmium::OuterRing& outer : area.outer_rings()) {
       outline_.StartRing(true);
@@ -431,7 +541,8 @@ class OsmReader final : public RecordReader {
   osmium::memory::Buffer buffer_;
   osmium::memory::Buffer::t_iterator<osmium::OSMObject> object_, objectEnd_;
 
-  // Only with --osm-areas.
+  // Only with --osm-areas; the manager's assembler reports to the first.
+  MissingNodes missingNodes_;
   std::optional<AreaManager> manager_;
   std::optional<ScratchFile> scratch_;
   std::optional<LocationIndex> index_;
@@ -440,6 +551,7 @@ class OsmReader final : public RecordReader {
   osmium::memory::Buffer areaBuffer_;
   osmium::memory::Buffer::t_iterator<osmium::Area> area_, areaEnd_;
   AreaOutline outline_;
+  PlanePoint areaPoint_{};
   std::exception_ptr firstPassFailure_;
 
   const osmium::OSMObject* pending_ = nullptr;
@@ -453,7 +565,7 @@ class OsmReader final : public RecordReader {
 }  // namespace
 
 std::unique_ptr<RecordReader> MakeOsmReader(InputFile& in, const FormatSettings& settings, RunNotes& notes) {
-  const std::string_view format = FormatOfContent(in.AtEnd() ? std::string_view() : in.Available());
+  const std::string_view format = in.AtEnd() ? std::string_view() : FormatOfContent(in.Available());
   if (format == "osm" && !settings.areas) return MakeOsmXmlNodeReader(in, settings, notes);
   if (format == "json") return MakeOsmJsonReader(in, settings, notes);
   return std::make_unique<OsmReader>(in, settings, notes);

@@ -32,7 +32,14 @@ Identified IdentifyTable(std::string_view head) {
     start = text;
   }
   const HeaderPlace place = FindHeader(start, head.size() < kIdentifyBytes, 0, {});
-  return place.kind == HeaderPlace::Kind::None ? Identified::No : Identified::Yes;
+  // A header that names no position may be a table's, or a first line of
+  // text: enough where the name says table (.csv), not to overrule another
+  // format's name.
+  switch (place.kind) {
+    case HeaderPlace::Kind::Positions: return Identified::Yes;
+    case HeaderPlace::Kind::Plain: return Identified::Maybe;
+    default: return Identified::No;
+  }
 }
 
 }  // namespace poi
