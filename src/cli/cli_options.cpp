@@ -208,7 +208,10 @@ std::string HelpText() {
 std::vector<OptionWords> CompletionWords() {
   std::vector<OptionWords> words;
   auto add = [&words](const auto& o) {
-    words.push_back({std::string(o.name), o.kind, {o.choices.begin(), o.choices.end()}});
+    std::string shortName;
+    if (o.name == "--help") shortName = kHelpShortName;
+    if (o.name == "--output") shortName = kOutputShortName;
+    words.push_back({std::string(o.name), shortName, o.kind, {o.choices.begin(), o.choices.end()}});
   };
   for (const FrontOption& o : kFrontOptions) add(o);
   for (const RunOption& o : RunOptions()) add(o);

@@ -40,10 +40,12 @@ CliOptions ParseOptions(const std::vector<std::string>& args);
 // The whole text of --help, UTF-8.
 std::string HelpText();
 
-// Every option, for the bash completion: its name, whether and how it takes
-// a value, and the values (or examples) to offer.
+// Every option, for the bash completion: its names, whether and how it
+// takes a value, and the values (or examples) to offer.
 struct OptionWords {
   std::string name;
+  // "-o", or empty.
+  std::string shortName;
   OptionKind kind;
   std::vector<std::string_view> values;
 };

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "formats/format_table.h"
@@ -68,23 +69,44 @@ std::string ValueCases(const std::vector<poi::OptionWords>& options) {
   return cases;
 }
 
-// The options that take a value, but --from and --to, which the template
-// reads itself.
+// The names of an option as a case pattern: "-o | --output".
+std::string CaseNames(const poi::OptionWords& o) {
+  return o.shortName.empty() ? o.name : o.shortName + " | " + o.name;
+}
+
+// The option that names the output, whose value is a file of --to's type
+// and after which every path is an input.
+constexpr std::string_view kOutput = "--output";
+
+std::string OutputNames(const std::vector<poi::OptionWords>& options) {
+  for (const poi::OptionWords& o : options) {
+    if (o.name == kOutput) return CaseNames(o);
+  }
+  return std::string(kOutput);
+}
+
+// The options that take a value, but --from, --to and --output, which the
+// template reads itself.
 std::string ValueOptions(const std::vector<poi::OptionWords>& options) {
   std::string list;
   for (const poi::OptionWords& o : options) {
-    if (o.kind == poi::OptionKind::Switch || o.name == "--from" || o.name == "--to") continue;
+    if (o.kind == poi::OptionKind::Switch || o.name == "--from" || o.name == "--to" || o.name == kOutput) continue;
     // One name per line, for a readable script.
-    list.append(list.empty() ? "" : " | \\\n                ").append(o.name);
+    list.append(list.empty() ? "" : " | \\\n                ").append(CaseNames(o));
   }
   return list;
 }
 
 // Five to a line; compgen splits the words at line ends too.
 std::string Options(const std::vector<poi::OptionWords>& options) {
+  std::vector<std::string_view> names;
+  for (const poi::OptionWords& o : options) {
+    if (!o.shortName.empty()) names.push_back(o.shortName);
+    names.push_back(o.name);
+  }
   std::string list;
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    list.append(i == 0 ? "" : i % 5 == 0 ? "\n            " : " ").append(options[i].name);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list.append(i == 0 ? "" : i % 5 == 0 ? "\n            " : " ").append(names[i]);
   }
   return list;
 }
@@ -112,6 +134,8 @@ int main(int argc, char** argv) {
   Replace(text, "@FORMAT_FILES@", FormatFiles());
   Replace(text, "@FORMATS@", Formats());
   Replace(text, "@VALUE_CASES@", ValueCases(options));
+  Replace(text, "@OUTPUT_NAMES@", OutputNames(options));
+  Replace(text, "@OUTPUT_LONG@", std::string(kOutput));
   Replace(text, "@VALUE_OPTIONS@", ValueOptions(options));
   Replace(text, "@OPTIONS@", Options(options));
   std::ofstream out(argv[2], std::ios::binary);
