@@ -17,6 +17,9 @@
 
 namespace poi {
 
+// The byte order mark that may open a UTF-8 file; readers step over it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 namespace encoding_detail {
 
 // Whether a text of up to kShortText bytes is plain ASCII, decided inline
