@@ -26,14 +26,9 @@ namespace encoding_detail {
 // with at most four overlapping loads and no loop: most fields are short and
 // plain, and then the conversion costs no more than this and the copy.
 // Longer texts answer false and are scanned by the out-of-line conversion.
-// (The benchmark's build without the fast path defines
-// POI_NO_ASCII_FAST_PATH.)
 inline constexpr std::size_t kShortText = 32;
 
 inline bool IsShortAscii(std::string_view text) {
-#if defined(POI_NO_ASCII_FAST_PATH)
-  return text.empty();
-#else
   const char* p = text.data();
   const std::size_t n = text.size();
   std::uint64_t bits;
@@ -53,7 +48,6 @@ inline bool IsShortAscii(std::string_view text) {
     return true;
   }
   return (bits & 0x8080808080808080ULL) == 0;
-#endif
 }
 
 void AppendUtf8(std::string& out, std::string_view cp1252);
