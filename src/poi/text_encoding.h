@@ -88,7 +88,8 @@ enum class Unmappable {
 };
 
 // Where a text came from, for the error message and the front end's
-// position. The field name is Windows-1252, as it goes into the message.
+// position. The field name (a record field's or a property's) is UTF-8,
+// as it goes into the message.
 // line and column are 0 when unknown; column is the 1-based character
 // column where the text starts.
 struct TextOrigin {
