@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the encoding micro-benchmark (bench/text_encoding_bench.cpp)
-# in build-bench/, with and without the ASCII fast path. Installs Google
+# in build-bench/: the core next to a byte-at-a-time loop. Installs Google
 # Benchmark with apt-get when it is missing. Never part of the tests or CI.
 #
 #   bench/encoding.sh [BENCHMARK_ARGS...]     e.g. --benchmark_repetitions=5
@@ -17,9 +17,5 @@ fi
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOI_BUILD_GUI=OFF -DPOI_BUILD_TESTS=OFF \
   -DPOI_BUILD_BENCH=ON >/dev/null
-cmake --build build-bench -j "$(( $(nproc) < 2 ? $(nproc) : 2 ))" --target text_encoding_bench \
-  text_encoding_bench_no_fast_path
-echo "== with the ASCII fast path"
+cmake --build build-bench -j "$(( $(nproc) < 2 ? $(nproc) : 2 ))" --target text_encoding_bench
 build-bench/bin/text_encoding_bench "$@"
-echo "== without it"
-build-bench/bin/text_encoding_bench_no_fast_path "$@"

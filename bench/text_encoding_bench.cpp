@@ -1,8 +1,8 @@
 // Speed of the encoding edge (src/poi/text_encoding.h), next to glibc's
 // iconv doing the same conversions. Built only with -DPOI_BUILD_BENCH=ON;
-// bench/encoding.sh builds and runs it. The same source is built twice: once
-// against the core as it is, once with POI_NO_ASCII_FAST_PATH, which leaves
-// out the block scan for ASCII runs.
+// bench/encoding.sh builds and runs it. Next to the core runs a plain
+// conversion that takes every byte on its own, without the block scan for
+// ASCII runs, to show what that scan is worth.
 //
 // Two kinds of input:
 // - a long text (1 MiB) of POI texts, plain ASCII or German with umlauts,
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "poi/text_encoding.h"
@@ -147,8 +148,86 @@ void Utf8ToCp1252Record(benchmark::State& state, bool german) {
   }
 }
 
+// ---- every byte on its own, for comparison --------------------------------
+
+// The conversions as a plain loop writes them: a table look-up for each
+// byte, one character at a time the other way. Only for the valid texts
+// made here: a character Windows-1252 lacks becomes '?'.
+class ByteLoop {
+ public:
+  ByteLoop() {
+    for (unsigned b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      utf8Of_[b] = poi::Cp1252ToUtf8(std::string_view(&byte, 1));
+      if (b >= 0x80 && b < 0xA0) high_[b - 0x80] = CodePoint(utf8Of_[b]);
+    }
+  }
+
+  void ToUtf8(std::string& out, const std::string& cp1252) const {
+    for (const char c : cp1252) out.append(utf8Of_[static_cast<unsigned char>(c)]);
+  }
+
+  void ToCp1252(std::string& out, const std::string& utf8) const {
+    for (std::size_t i = 0; i < utf8.size();) {
+      const unsigned char b = static_cast<unsigned char>(utf8[i]);
+      const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      out.push_back(Cp1252Of(CodePoint(std::string_view(utf8).substr(i, n))));
+      i += n;
+    }
+  }
+
+ private:
+  static char32_t CodePoint(std::string_view c) {
+    const auto b = [&](std::size_t k) { return char32_t{static_cast<unsigned char>(c[k])}; };
+    switch (c.size()) {
+      case 1: return b(0);
+      case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+      case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+      default: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    }
+  }
+
+  char Cp1252Of(char32_t cp) const {
+    if (cp < 0x80 || (cp >= 0xA0 && cp < 0x100)) return static_cast<char>(cp);
+    for (unsigned k = 0; k < 32; ++k) {
+      if (high_[k] == cp) return static_cast<char>(0x80 + k);
+    }
+    return '?';
+  }
+
+  std::array<std::string, 256> utf8Of_;
+  std::array<char32_t, 32> high_{};
+};
+
+void ByteLoopText(benchmark::State& state, bool german, bool toUtf8) {
+  const std::string cp1252 = MakeText(german);
+  const std::string text = toUtf8 ? cp1252 : poi::Cp1252ToUtf8(cp1252);
+  const ByteLoop loop;
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    toUtf8 ? loop.ToUtf8(out, text) : loop.ToCp1252(out, text);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void ByteLoopRecord(benchmark::State& state, bool german, bool toUtf8) {
+  const std::vector<Record> records = toUtf8 ? MakeRecords(german) : ToUtf8(MakeRecords(german));
+  const ByteLoop loop;
+  Record out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Record& r = records[i++ & 1023];
+    for (std::size_t f = 0; f < r.size(); ++f) {
+      out[f].clear();
+      toUtf8 ? loop.ToUtf8(out[f], r[f]) : loop.ToCp1252(out[f], r[f]);
+    }
+    benchmark::DoNotOptimize(out[0].data());
+  }
+}
+
 // ---- glibc iconv, for comparison -------------------------------------------
-#if !defined(POI_NO_ASCII_FAST_PATH)
 
 class Iconv {
  public:
@@ -195,7 +274,6 @@ void IconvRecord(benchmark::State& state, bool german, bool toUtf8) {
     benchmark::DoNotOptimize(out[0].data());
   }
 }
-#endif
 
 BENCHMARK_CAPTURE(CopyRecord, ascii, false);
 BENCHMARK_CAPTURE(CopyRecord, german, true);
@@ -207,14 +285,20 @@ BENCHMARK_CAPTURE(Cp1252ToUtf8Record, ascii, false);
 BENCHMARK_CAPTURE(Cp1252ToUtf8Record, german, true);
 BENCHMARK_CAPTURE(Utf8ToCp1252Record, ascii, false);
 BENCHMARK_CAPTURE(Utf8ToCp1252Record, german, true);
-#if !defined(POI_NO_ASCII_FAST_PATH)
+BENCHMARK_CAPTURE(ByteLoopText, cp1252_to_utf8_ascii, false, true);
+BENCHMARK_CAPTURE(ByteLoopText, cp1252_to_utf8_german, true, true);
+BENCHMARK_CAPTURE(ByteLoopText, utf8_to_cp1252_ascii, false, false);
+BENCHMARK_CAPTURE(ByteLoopText, utf8_to_cp1252_german, true, false);
+BENCHMARK_CAPTURE(ByteLoopRecord, cp1252_to_utf8_ascii, false, true);
+BENCHMARK_CAPTURE(ByteLoopRecord, cp1252_to_utf8_german, true, true);
+BENCHMARK_CAPTURE(ByteLoopRecord, utf8_to_cp1252_ascii, false, false);
+BENCHMARK_CAPTURE(ByteLoopRecord, utf8_to_cp1252_german, true, false);
 BENCHMARK_CAPTURE(IconvText, cp1252_to_utf8_ascii, false, true);
 BENCHMARK_CAPTURE(IconvText, cp1252_to_utf8_german, true, true);
 BENCHMARK_CAPTURE(IconvText, utf8_to_cp1252_ascii, false, false);
 BENCHMARK_CAPTURE(IconvText, utf8_to_cp1252_german, true, false);
 BENCHMARK_CAPTURE(IconvRecord, cp1252_to_utf8_german, true, true);
 BENCHMARK_CAPTURE(IconvRecord, utf8_to_cp1252_german, true, false);
-#endif
 
 }  // namespace
 

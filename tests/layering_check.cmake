@@ -3,8 +3,9 @@
 # The layers are separate libraries, but they share one include root, so a
 # header-only include of a higher layer would still compile. Also fails on
 # a format folder that includes another format's folder (only the shared
-# folders and the format table may be included from beside it), and on Qt
-# in the core.
+# folders and the format table may be included from beside it), on a
+# shared folder that includes a format's folder or a shared folder above
+# it (parse below lines and fields), and on Qt in the core.
 #   cmake -DSRC=<path of src/> -P layering_check.cmake
 cmake_minimum_required(VERSION 3.22)
 set(layers poi io geo formats lists run cli app)
@@ -16,8 +17,12 @@ set(rank_lists 4)
 set(rank_run 5)
 set(rank_cli 6)
 set(rank_app 6)
-# Folders under formats/ that every format may use.
+# Folders under formats/ that every format may use, and their order: a
+# shared folder may include only one of a lower or the same rank.
 set(shared_format_folders parse lines fields)
+set(shared_rank_parse 0)
+set(shared_rank_lines 1)
+set(shared_rank_fields 1)
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp ${SRC}/*.inc)
 set(faults "")
@@ -49,10 +54,17 @@ foreach(file IN LISTS files)
     set(target_rank ${rank_${target_layer}})
     if(target_rank GREATER own_rank OR (target_rank EQUAL 6 AND NOT target_layer STREQUAL layer))
       list(APPEND faults "${file}: ${layer} darf ${target} nicht einbinden")
-    elseif(own_family AND NOT own_family IN_LIST shared_format_folders
-           AND target MATCHES "^formats/([^/]+)/")
+    elseif(own_family AND target MATCHES "^formats/([^/]+)/")
       set(target_family ${CMAKE_MATCH_1})
-      if(NOT target_family STREQUAL own_family AND NOT target_family IN_LIST shared_format_folders)
+      if(target_family STREQUAL own_family)
+        continue()
+      endif()
+      if(own_family IN_LIST shared_format_folders)
+        if(NOT target_family IN_LIST shared_format_folders
+           OR shared_rank_${target_family} GREATER shared_rank_${own_family})
+          list(APPEND faults "${file}: der gemeinsame Ordner ${own_family} darf ${target} nicht einbinden")
+        endif()
+      elseif(NOT target_family IN_LIST shared_format_folders)
         list(APPEND faults "${file}: das Format ${own_family} darf ${target} nicht einbinden")
       endif()
     endif()

@@ -13,6 +13,7 @@
 #include "poi/text_encoding.h"
 #include "poi/version.h"
 #include "run/conversion_run.h"
+#include "run/format_choice.h"
 #include "run/run_report.h"
 
 namespace poi {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(POI_NO_ASCII_FAST_PATH)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #define POI_SSE2_SCAN 1
 #endif
@@ -68,14 +68,9 @@ static_assert(std::is_sorted(std::begin(kCompose), std::end(kCompose), [](const 
   return std::pair{a.mark, a.letter} < std::pair{b.mark, b.letter};
 }));
 
-// Runs of ASCII are handled eight or sixteen bytes at a time. The
-// benchmark builds this file once more with POI_NO_ASCII_FAST_PATH, which
-// takes every byte on its own, to show what that is worth.
-#if defined(POI_NO_ASCII_FAST_PATH)
-constexpr bool kWords = false;
-#else
+// Runs of ASCII are handled eight or sixteen bytes at a time (sixteen with
+// SSE2, eight where the words are little-endian).
 constexpr bool kWords = std::endian::native == std::endian::little;
-#endif
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 

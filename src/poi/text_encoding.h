@@ -17,20 +17,18 @@
 
 namespace poi {
 
+// The byte order mark that may open a UTF-8 file; readers step over it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 namespace encoding_detail {
 
 // Whether a text of up to kShortText bytes is plain ASCII, decided inline
 // with at most four overlapping loads and no loop: most fields are short and
 // plain, and then the conversion costs no more than this and the copy.
 // Longer texts answer false and are scanned by the out-of-line conversion.
-// (The benchmark's build without the fast path defines
-// POI_NO_ASCII_FAST_PATH.)
 inline constexpr std::size_t kShortText = 32;
 
 inline bool IsShortAscii(std::string_view text) {
-#if defined(POI_NO_ASCII_FAST_PATH)
-  return text.empty();
-#else
   const char* p = text.data();
   const std::size_t n = text.size();
   std::uint64_t bits;
@@ -50,7 +48,6 @@ inline bool IsShortAscii(std::string_view text) {
     return true;
   }
   return (bits & 0x8080808080808080ULL) == 0;
-#endif
 }
 
 void AppendUtf8(std::string& out, std::string_view cp1252);
@@ -91,7 +88,8 @@ enum class Unmappable {
 };
 
 // Where a text came from, for the error message and the front end's
-// position. The field name is Windows-1252, as it goes into the message.
+// position. The field name (a record field's or a property's) is UTF-8,
+// as it goes into the message.
 // line and column are 0 when unknown; column is the 1-based character
 // column where the text starts.
 struct TextOrigin {

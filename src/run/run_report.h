@@ -1,14 +1,14 @@
 #pragma once
 // What a front end says about a run, in the same words in every front end:
 // a failure with its file, record and line, the summary line, each warning
-// with its place; and how the formats of a run follow from its paths.
+// with its place. How the formats of a run are chosen is in
+// run/format_choice.h.
 
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
 
-#include "formats/format_table.h"
 #include "formats/run_notes.h"
 #include "run/conversion_run.h"
 #include "run/run_settings.h"
@@ -55,16 +55,5 @@ std::string FailureText(const ConversionRun& run, const std::exception& error, c
 // what was skipped, replaced, dropped and warned about; "abgebrochen" at
 // the end of a run that was asked to end early.
 std::string SummaryText(const ConversionRun& run, bool dedupe, bool interrupted);
-
-// The input's format as every front end chooses it: `given` (poiconv's
-// --from) wins and is taken as it is for every input; without it the
-// first input's name proposes a format and its content decides
-// (identifyInput), and the run does the same for each further input by
-// its own name.
-void ChooseInputFormat(RunSettings& settings, const FileFormat* given);
-
-// The format that an output's name chooses, where that format can be
-// written; null otherwise.
-const FileFormat* WritableFormatOfPath(std::string_view path);
 
 }  // namespace poi

@@ -14,6 +14,7 @@
 #include "app/dialog/format_filters.h"
 #include "app/ui_kit.h"
 #include "poi/errors.h"
+#include "run/format_choice.h"
 #include "run/run_report.h"
 
 namespace poi {

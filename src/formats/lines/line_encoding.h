@@ -15,7 +15,6 @@
 
 namespace poi {
 
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // How much of the start of a file the guess looks at.
 inline constexpr std::size_t kEncodingSniffBytes = 64 * 1024;
 

@@ -75,14 +75,12 @@ std::string ObjectName(osmium::item_type type, osmium::object_id_type id) {
   return OsmObjectName(osmium::item_type_to_char(type), id);
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // The file's format from its first bytes, unpacked by our layer: libosmium
 // would go by the name, which --from osm leaves open. A PBF file starts
 // with the length of its first block's header, which is below 64 KiB: a
 // zero byte, which no text has. "" for neither.
 const char* FormatOfContent(std::string_view head) {
-  if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
+  if (head.starts_with(kUtf8ByteOrderMark)) head.remove_prefix(kUtf8ByteOrderMark.size());
   const std::size_t first = head.find_first_not_of(" \t\r\n");
   if (first != std::string_view::npos && head[first] == '<') return "osm";
   if (first != std::string_view::npos && head[first] == '{') return "json";
@@ -125,7 +123,7 @@ class MissingNodes final : public osmium::area::ProblemReporter {
 
 // libosmium's XML parser does not expect a byte order mark.
 void SkipByteOrderMark(InputFile& in) {
-  if (in.Peek(kByteOrderMark.size()).starts_with(kByteOrderMark)) in.Consume(kByteOrderMark.size());
+  if (in.Peek(kUtf8ByteOrderMark.size()).starts_with(kUtf8ByteOrderMark)) in.Consume(kUtf8ByteOrderMark.size());
 }
 
 // The rest of an input file.

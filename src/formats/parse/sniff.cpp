@@ -1,5 +1,7 @@
 #include "formats/parse/sniff.h"
 
+#include "poi/text_encoding.h"
+
 namespace poi {
 namespace {
 
@@ -45,7 +47,7 @@ bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 }  // namespace
 
 std::string_view WithoutByteOrderMark(std::string_view head) {
-  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  if (head.starts_with(kUtf8ByteOrderMark)) head.remove_prefix(kUtf8ByteOrderMark.size());
   return head;
 }
 

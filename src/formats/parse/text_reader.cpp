@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "formats/lines/line_encoding.h"
 #include "formats/parse/byte_scan.h"
 
 namespace poi {
