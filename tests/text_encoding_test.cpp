@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/run_notes.h"
 #include "poi/errors.h"
 #include "poi/text_encoding.h"
 #include "test_util.h"
@@ -470,6 +471,33 @@ TEST(Utf16, RandomUnitsComeBackUnchanged) {
     }
     ASSERT_EQ(Utf8ToUtf16(Utf16ToUtf8(units)), units) << i;
   }
+}
+
+
+// The core's German texts stand in its sources as plain UTF-8. The bytes
+// expected here are written as escapes, so that a source read in another
+// encoding (a compiler's input character set) cannot pass unnoticed: 'ü' of
+// "übersprungen" must reach the message as C3 BC.
+TEST(CoreTexts, ReachTheMessagesAsUtf8Bytes) {
+  RunNotes notes;
+  notes.SetStrict(true);
+  static constexpr UntakenKind kWays{"benannter Weg", "benannte Wege", "--areas"};
+  notes.CountUntaken(kWays, 2);
+  std::string untaken;
+  try {
+    notes.ReportUntaken();
+  } catch (const WarningError& e) {
+    untaken = e.what();
+  }
+  const struct {
+    std::string got;
+    std::string_view want;
+  } cases[] = {
+      {untaken, "2 benannte Wege \xC3\xBC" "bersprungen, --areas nimmt sie"},
+      {IntOverflowError().what(), "Integer\xC3\xBC" "berlauf"},
+      {EncodingError::Malformed(0xFF, "Name", 1, 1).what(), "Ung\xC3\xBC" "ltiges UTF-8 im Feld Name (Byte 0xFF)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
 }  // namespace

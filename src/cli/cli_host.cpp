@@ -66,7 +66,7 @@ void CliHost::ProcessMessages() {
   auto now = std::chrono::steady_clock::now();
   if (now - lastProgress_ < kProgressInterval || run_ == nullptr) return;
   lastProgress_ = now;
-  err_ << "\r" << run_->state().RecordCount << " Datens\xC3\xA4tze" << std::flush;
+  err_ << "\r" << run_->state().RecordCount << " Datensätze" << std::flush;
   progressShown_ = true;
 }
 

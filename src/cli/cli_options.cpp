@@ -15,13 +15,13 @@ constexpr std::string_view kUsage =
     "  poiconv [OPTIONEN] EINGABE AUSGABE     konvertieren\n"
     "  poiconv [OPTIONEN] EINGABE... -o AUSGABE\n"
     "                                         mehrere Eingaben zu einer Liste konvertieren\n"
-    "  poiconv --show [OPTIONEN] EINGABE      jeden Datensatz anzeigen (Ansehen/Bl\xC3\xA4ttern)\n"
+    "  poiconv --show [OPTIONEN] EINGABE      jeden Datensatz anzeigen (Ansehen/Blättern)\n"
     "\n"
     "Optionen:\n";
 
 constexpr std::string_view kNotes =
     "\n"
-    "'-' als EINGABE steht f\xC3\xBCr stdin, als AUSGABE f\xC3\xBCr stdout und braucht dann --to.\n"
+    "'-' als EINGABE steht für stdin, als AUSGABE für stdout und braucht dann --to.\n"
     "Das Format der Eingabe nennt --from, sonst ihr Name; ihr Inhalt entscheidet, wo der Name\n"
     "keines nennt oder der Inhalt deutlich ein anderes ist. Gepackte Dateien (.gz, .bz2, .xz,\n"
     ".kmz) werden am Inhalt erkannt und ausgepackt; eine AUSGABE mit .gz, .bz2, .xz oder .kmz\n"
@@ -34,7 +34,7 @@ constexpr std::string_view kNotes =
 const FileFormat* ChooseFormat(std::string_view option, std::string_view value, bool forWriting) {
   const FileFormat* f = FormatNamed(value);
   if (f && (forWriting ? f->canWrite() : f->canRead())) return f;
-  throw OptionError{"ung\xC3\xBCltiger Wert f\xC3\xBCr " + std::string(option) + ": '" + std::string(value) +
+  throw OptionError{"ungültiger Wert für " + std::string(option) + ": '" + std::string(value) +
                     "' (erlaubt: " + FormatNameList(forWriting) + ")"};
 }
 

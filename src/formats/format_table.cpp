@@ -37,7 +37,7 @@ constexpr std::string_view kTableUsualEndings[] = {".csv", ".tsv", ".txt"};
 std::span<const FileFormat> Formats() {
   static const std::array kFormats = {
       FileFormat{.key = "dat",
-                 .description = "Bin\xC3\xA4re POI-Datens\xC3\xA4tze",
+                 .description = "Binäre POI-Datensätze",
                  .title = "DAT",
                  .typeKey = "DAT",
                  .shownFields = kWholeRecord,
@@ -46,7 +46,7 @@ std::span<const FileFormat> Formats() {
                  .makeWriter = MakeDatWriter,
                  .identify = IdentifyDat},
       FileFormat{.key = "csv",
-                 .description = "Eine Zeile je POI: Name,Bemerkung,X,Y,PLZ,Ort,Stra\xC3\x9F" "e,Hausnummer",
+                 .description = "Eine Zeile je POI: Name,Bemerkung,X,Y,PLZ,Ort,Straße,Hausnummer",
                  .title = "CSV",
                  .typeKey = "CSV",
                  .shownFields = FieldSet({T::Line, T::Name, T::Remark, T::HouseNumber, T::Street, T::City, T::PostCode},
@@ -78,7 +78,7 @@ std::span<const FileFormat> Formats() {
                  .identify = IdentifyGpx,
                  .options = GpxOptions()},
       FileFormat{.key = "kml",
-                 .description = "KML 2.2, Placemarks mit Punkten (mit --areas auch Linien und Fl\xC3\xA4" "chen)",
+                 .description = "KML 2.2, Placemarks mit Punkten (mit --areas auch Linien und Flächen)",
                  .title = "KML",
                  .endings = kKmlEndings,
                  .shownFields = kWholeRecord,
@@ -107,7 +107,7 @@ std::span<const FileFormat> Formats() {
                  .makeWriter = MakeGeoJsonSeqWriter,
                  .identify = IdentifyGeoJsonSeq},
       FileFormat{.key = "osm",
-                 .description = "OpenStreetMap: Knoten (mit --areas auch Fl\xC3\xA4" "chen), schreibt .osm oder .osm.pbf",
+                 .description = "OpenStreetMap: Knoten (mit --areas auch Flächen), schreibt .osm oder .osm.pbf",
                  .title = "OSM",
                  .endings = kOsmEndings,
                  .shownFields = kWholeRecord,
@@ -119,7 +119,7 @@ std::span<const FileFormat> Formats() {
       // No ending that chooses it: a .csv file is the eight-column CSV
       // unless --from or --to says table.
       FileFormat{.key = "table",
-                 .description = "Tabelle f\xC3\xBCr Tabellenkalkulationen: Kopfzeile, ';' ',' oder Tab, UTF-8 oder "
+                 .description = "Tabelle für Tabellenkalkulationen: Kopfzeile, ';' ',' oder Tab, UTF-8 oder "
                                 "Windows-1252",
                  .title = "Tabelle",
                  .usualEndings = kTableUsualEndings,

@@ -111,7 +111,7 @@ OptionValue CheckedValue(const OptionSpec<Settings>& o, std::string_view text) {
     allowed += ShownChoice(c);
   }
   if (o.kind == OptionKind::ListOf) allowed += ", durch Kommas getrennt";
-  throw OptionError{"ung\xC3\xBCltiger Wert f\xC3\xBCr " + std::string(o.name) + ": '" + std::string(*wrong) +
+  throw OptionError{"ungültiger Wert für " + std::string(o.name) + ": '" + std::string(*wrong) +
                     "' (erlaubt: " + allowed + ")"};
 }
 

@@ -44,8 +44,8 @@ void RunNotes::ReportDroppedProperties() {
   }
   const std::uint64_t more = (keys.size() > kNamed ? keys.size() - kNamed : 0) + (otherDroppedKeys_ > 0 ? 1 : 0);
   if (more > 0) {
-    text.append(" und ").append(std::to_string(more)).append(more == 1 ? " weiterer Schl\xC3\xBCssel"
-                                                                          : " weitere Schl\xC3\xBCssel");
+    text.append(" und ").append(std::to_string(more)).append(more == 1 ? " weiterer Schlüssel"
+                                                                          : " weitere Schlüssel");
   }
   Warn(Warning::DroppedProperties, [&text] { return text; });
 }
@@ -68,7 +68,7 @@ void RunNotes::ReportUntaken() {
                                                                                                  : other->many);
       first = false;
     }
-    text.append(" \xC3\xBC" "bersprungen, ").append(kind.option).append(" nimmt sie");
+    text.append(" übersprungen, ").append(kind.option).append(" nimmt sie");
   }
   untaken_.clear();
   Warn(Warning::UntakenObjects, [&text] { return text; });

@@ -110,13 +110,13 @@ std::unique_ptr<ByteSink> MakePacker(Packing packing, ByteSink& raw, const std::
 }
 
 void ThrowDamaged(std::string_view packing, const std::string& path, std::string_view detail) {
-  std::string text = "Die " + std::string(packing) + "-Daten sind besch\xC3\xA4" "digt";
+  std::string text = "Die " + std::string(packing) + "-Daten sind beschädigt";
   if (!detail.empty()) text.append(" (").append(detail).append(")");
   throw IoError::OfContent(std::move(text), path);
 }
 
 void ThrowCutShort(std::string_view packing, const std::string& path) {
-  throw IoError::OfContent("Die " + std::string(packing) + "-Daten enden zu fr\xC3\xBCh; die Datei ist abgeschnitten",
+  throw IoError::OfContent("Die " + std::string(packing) + "-Daten enden zu früh; die Datei ist abgeschnitten",
                            path);
 }
 

@@ -21,7 +21,7 @@ std::optional<double> WholeNumber(std::string_view text) {
 }  // namespace
 
 OptionError WrongValue(std::string_view option, std::string_view text, std::string_view expected) {
-  return OptionError{"ung\xC3\xBCltiger Wert f\xC3\xBCr " + std::string(option) + ": '" + std::string(text) +
+  return OptionError{"ungültiger Wert für " + std::string(option) + ": '" + std::string(text) +
                      "' (erwartet: " + std::string(expected) + ")"};
 }
 

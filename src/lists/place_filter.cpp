@@ -113,9 +113,9 @@ BoxSpec ParseBox(std::string_view text) {
   const std::vector<double> v = ParseNumbers("--bbox", text, 4, kBoxShape);
   const BoxSpec box{v[0], v[1], v[2], v[3]};
   if (!IsLongitude(box.west) || !IsLongitude(box.east) || !IsLatitude(box.south) || !IsLatitude(box.north)) {
-    throw WrongValue("--bbox", text, "W,S,E,N in Grad, L\xC3\xA4ngen von -180 bis 180, Breiten von -90 bis 90");
+    throw WrongValue("--bbox", text, "W,S,E,N in Grad, Längen von -180 bis 180, Breiten von -90 bis 90");
   }
-  if (box.south > box.north) throw WrongValue("--bbox", text, "W,S,E,N mit S s\xC3\xBC" "dlich von N");
+  if (box.south > box.north) throw WrongValue("--bbox", text, "W,S,E,N mit S südlich von N");
   return box;
 }
 

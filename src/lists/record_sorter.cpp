@@ -564,7 +564,7 @@ class RecordSorter::State {
     record_.clear();
     EncodeRecord(record, record_);
     if (key_.size() > UINT32_MAX - 8 || record_.size() > UINT32_MAX - 8) {
-      throw PoiError("Ein Datensatz ist zu gro\xC3\x9F zum Sortieren");
+      throw PoiError("Ein Datensatz ist zu groß zum Sortieren");
     }
     const std::size_t size = 4 + key_.size() + record_.size();
     if (!index_.empty() && (arena_.BytesAfter(size) + IndexBytesAfterOne() > budget_ || index_.size() == UINT32_MAX)) {

@@ -10,13 +10,13 @@ namespace {
 
 constexpr std::string_view kSortOption = "--sort";
 constexpr std::string_view kSortShape =
-    "SCHL\xC3\x9CSSEL[,SCHL\xC3\x9CSSEL...] aus name, city, postcode, street, lon, lat, distance:LON,LAT "
-    "oder dem Schl\xC3\xBCssel einer Eigenschaft";
+    "SCHLÜSSEL[,SCHLÜSSEL...] aus name, city, postcode, street, lon, lat, distance:LON,LAT "
+    "oder dem Schlüssel einer Eigenschaft";
 constexpr std::string_view kDistancePrefix = "distance:";
 
 constexpr std::string_view kMemoryOption = "--memory";
 constexpr std::string_view kMemoryShape =
-    "Gr\xC3\xB6\xC3\x9F" "e mit Einheit, etwa 256MB, 512KB oder 2GB; mindestens 64KB";
+    "Größe mit Einheit, etwa 256MB, 512KB oder 2GB; mindestens 64KB";
 constexpr std::uint64_t kLeastMemory = 64 * 1024;
 
 struct NamedField {

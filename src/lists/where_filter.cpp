@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view kOption = "--where";
 constexpr std::string_view kShape =
-    "SCHL\xC3\x9C" "SSEL, !SCHL\xC3\x9C" "SSEL, SCHL\xC3\x9C" "SSEL=WERT[|WERT\xE2\x80\xA6] oder SCHL\xC3\x9C" "SSEL~AUSDRUCK";
+    "SCHLÜSSEL, !SCHLÜSSEL, SCHLÜSSEL=WERT[|WERT…] oder SCHLÜSSEL~AUSDRUCK";
 
 // The steps (PCRE2's calls of its matching function) that a search may take
 // on one value, and the memory for its backtracking: a pattern that
@@ -128,13 +128,13 @@ class WhereCondition::Regex {
     if (rc == PCRE2_ERROR_NOMATCH) return false;
     std::string text = std::string(kOption) + " " + expression_ + ": ";
     if (rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY) {
-      text.append("Der regul\xC3\xA4re Ausdruck braucht f\xC3\xBCr einen Wert von ");
+      text.append("Der reguläre Ausdruck braucht für einen Wert von ");
       text.append(std::to_string(value.size())).append(" Bytes zu viel Speicher");
     } else if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT) {
-      text.append("Der regul\xC3\xA4re Ausdruck braucht f\xC3\xBCr einen Wert von ");
+      text.append("Der reguläre Ausdruck braucht für einen Wert von ");
       text.append(std::to_string(value.size())).append(" Bytes zu viele Schritte");
     } else {
-      text.append("Der regul\xC3\xA4re Ausdruck scheitert mit PCRE2-Fehler ").append(std::to_string(rc));
+      text.append("Der reguläre Ausdruck scheitert mit PCRE2-Fehler ").append(std::to_string(rc));
     }
     throw PoiError(text);
   }

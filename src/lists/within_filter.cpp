@@ -50,7 +50,7 @@ LonLat Corner(double lon, double lat) {
     AppendExactNumber(text, lon);
     text.append(", ");
     AppendExactNumber(text, lat);
-    throw PoiError(text.append(" liegt nicht in Grad (L\xC3\xA4nge bis \xC2\xB1" "360, Breite bis \xC2\xB1" "90)"));
+    throw PoiError(text.append(" liegt nicht in Grad (Länge bis ±360, Breite bis ±90)"));
   }
   return {lon, lat};
 }
@@ -145,7 +145,7 @@ void ReadPoly(InputFile& in, PolygonSet& polygons, std::uint64_t& line) {
           break;
         }
         double lon, lat;
-        if (!CornerLine(text, lon, lat)) throw PoiError("Erwartet werden L\xC3\xA4nge und Breite oder END");
+        if (!CornerLine(text, lon, lat)) throw PoiError("Erwartet werden Länge und Breite oder END");
         ring.push_back(Corner(lon, lat));
         break;
       }
@@ -289,7 +289,7 @@ class GeoJsonPolygons {
   }
 
   void Finish() {
-    if (!started_) throw PoiError("Die Datei enth\xC3\xA4lt kein JSON");
+    if (!started_) throw PoiError("Die Datei enthält kein JSON");
     Check(yajl_complete_parse(handle_));
   }
 
@@ -376,7 +376,7 @@ class GeoJsonPolygons {
     started_ = true;
     if (capture_ == 0 || discard_) return;
     double value = 0;
-    if (!ParseNumber(text, value)) throw PoiError("Die Zahl " + std::string(text) + " ist zu gro\xC3\x9F");
+    if (!ParseNumber(text, value)) throw PoiError("Die Zahl " + std::string(text) + " ist zu groß");
     events_.push_back(kNumber);
     numbers_.push_back(value);
   }
@@ -456,8 +456,8 @@ class GeoJsonPolygons {
     std::size_t n = o.numbers;
     const bool multi = o.shape == Shape::MultiPolygon;
     auto wrong = [&]() -> PoiError {
-      return PoiError(multi ? "Die Koordinaten eines MultiPolygon haben nicht die Form [[[[L\xC3\xA4nge, Breite], \xE2\x80\xA6]]]"
-                            : "Die Koordinaten eines Polygon haben nicht die Form [[[L\xC3\xA4nge, Breite], \xE2\x80\xA6]]");
+      return PoiError(multi ? "Die Koordinaten eines MultiPolygon haben nicht die Form [[[[Länge, Breite], …]]]"
+                            : "Die Koordinaten eines Polygon haben nicht die Form [[[Länge, Breite], …]]");
     };
     auto at = [&](char c) { return e < events_.size() && events_[e] == c; };
     auto expect = [&](char c) {
@@ -586,7 +586,7 @@ std::unique_ptr<PlaceFilter> LoadWithinFilter(const std::string& path) {
   } catch (const PoiError& e) {
     throw PoiError(Where(path, line) + e.what());
   }
-  if (polygons.empty()) throw PoiError(Where(path, 0) + "Die Datei enth\xC3\xA4lt kein Polygon");
+  if (polygons.empty()) throw PoiError(Where(path, 0) + "Die Datei enthält kein Polygon");
   polygons.Finish();
   return filter;
 }

@@ -6,21 +6,18 @@
 
 namespace poi {
 
-// Texts are UTF-8: \xC3\xBC is u-umlaut, \xC3\xB6 o-umlaut. A hex escape is
-// cut off with "" wherever a hex digit follows it.
-
 std::string IoError::TextFor(int code) {
   switch (code) {
     case 2: return "Datei nicht gefunden";
-    case 3: return "Ung\xC3\xBCltiger Dateiname";
-    case 4: return "Zu viele ge\xC3\xB6" "ffnete Dateien";
+    case 3: return "Ungültiger Dateiname";
+    case 4: return "Zu viele geöffnete Dateien";
     case 5: return "Dateizugriff verweigert";
     // Only Windows reports these two.
     case 32: return "Datei wird von einem anderen Programm verwendet";
-    case 123: return "Ung\xC3\xBCltige Zeichen im Dateinamen";
+    case 123: return "Ungültige Zeichen im Dateinamen";
     case 100: return "Versuch hinter dem Dateiende zu lesen";
     case 101: return "Zu wenig Speicherplatz";
-    case 106: return "Ung\xC3\xBCltige numerische Eingabe";
+    case 106: return "Ungültige numerische Eingabe";
     default: return std::string("E/A-Fehler ").append(std::to_string(code));
   }
 }
@@ -56,17 +53,17 @@ std::string ConversionText(std::string_view text) {
       i += n;
     }
   }
-  return message.append("' ist kein g\xC3\xBCltiger Gleitkommawert");
+  return message.append("' ist kein gültiger Gleitkommawert");
 }
 }  // namespace
 
 ConversionError::ConversionError(std::string_view text) : PoiError(ConversionText(text)) {}
 
-FloatInvalidError::FloatInvalidError() : PoiError("Ung\xC3\xBCltige Gleitkommaoperation") {}
+FloatInvalidError::FloatInvalidError() : PoiError("Ungültige Gleitkommaoperation") {}
 
 FloatDivideByZeroError::FloatDivideByZeroError() : PoiError("Gleitkommadivision durch Null") {}
 
-FloatOverflowError::FloatOverflowError() : PoiError("Gleitkomma\xC3\xBC" "berlauf") {}
+FloatOverflowError::FloatOverflowError() : PoiError("Gleitkommaüberlauf") {}
 
 namespace {
 // " im Feld Name", or nothing without a field name.
@@ -93,13 +90,13 @@ EncodingError EncodingError::Malformed(unsigned char byte, std::string_view fiel
                                        std::uint64_t column) {
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(byte));
-  std::string text = std::string("Ung\xC3\xBCltiges UTF-8").append(InField(field));
+  std::string text = std::string("Ungültiges UTF-8").append(InField(field));
   text.append(" (Byte ").append(code).append(")");
   return EncodingError(std::move(text), true, byte, field, line, column);
 }
 
 InterruptedError::InterruptedError() : PoiError("abgebrochen") {}
 
-IntOverflowError::IntOverflowError() : PoiError("Integer\xC3\xBC" "berlauf") {}
+IntOverflowError::IntOverflowError() : PoiError("Integerüberlauf") {}
 
 }  // namespace poi

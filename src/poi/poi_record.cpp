@@ -35,7 +35,7 @@ void PoiRecord::AddProperty(std::string_view key, std::string_view value, Proper
   // The spans hold 32-bit offsets: a single element with more than 4 GiB
   // of properties is refused rather than cut.
   if (propertyText_.size() + key.size() + value.size() > UINT32_MAX) {
-    throw PoiError("Die Eigenschaften eines Datensatzes sind gr\xC3\xB6\xC3\x9F" "er als 4 GiB");
+    throw PoiError("Die Eigenschaften eines Datensatzes sind größer als 4 GiB");
   }
   const auto at = static_cast<std::uint32_t>(propertyText_.size());
   propertyText_.append(key).append(value);

@@ -124,7 +124,7 @@ void ConversionRun::OpenInput(const RunSettings& settings) {
 }
 
 void ConversionRun::WarnNoRecords() {
-  notes_.Warn(Warning::EmptyInput, [] { return std::string("enth\xC3\xA4lt keine POIs"); });
+  notes_.Warn(Warning::EmptyInput, [] { return std::string("enthält keine POIs"); });
 }
 
 void ConversionRun::ReportInputEnd() {
@@ -179,7 +179,7 @@ const FileFormat* ConversionRun::IdentifiedFormat(const RunSettings& settings) {
     for (const FileFormat& f : FileFormats()) {
       if (f.identify != nullptr) tried.append(tried.empty() ? "" : ", ").append(f.key);
     }
-    throw PoiError("Das Format der Eingabe ist nicht zu erkennen (gepr\xC3\xBC" "ft: " + tried + ")");
+    throw PoiError("Das Format der Eingabe ist nicht zu erkennen (geprüft: " + tried + ")");
   }
   // The name is the user's word; only content that is plainly another
   // format's overrules it: GPX in a .kml, text in a .dat, a table with its
@@ -194,7 +194,7 @@ const FileFormat* ConversionRun::IdentifiedFormat(const RunSettings& settings) {
   bool usual = false;
   for (std::string_view ending : byContent->usualEndings) usual = usual || EndsWithFoldingAscii(path, ending);
   if (sure != Identified::Yes && !(sure == Identified::Maybe && usual)) return byName;
-  host_.Note(std::string(path == "-" ? "stdin" : path) + " enth\xC3\xA4lt " + std::string(byContent->title) +
+  host_.Note(std::string(path == "-" ? "stdin" : path) + " enthält " + std::string(byContent->title) +
              "; gelesen als " + std::string(byContent->title));
   return byContent;
 }
@@ -315,11 +315,11 @@ void ConversionRun::CheckDegrees() {
         AppendExactNumber(text, v);
       }
     };
-    std::string text = "L\xC3\xA4nge/Breite ";
+    std::string text = "Länge/Breite ";
     append(text, record_.x());
     text += '/';
     append(text, record_.y());
-    text.append(" liegt nicht in \xC2\xB1" "180\xC2\xB0/\xC2\xB1" "90\xC2\xB0");
+    text.append(" liegt nicht in ±180°/±90°");
     // Only where the numbers can be metres of our Mercator.
     if (FitsMercator(record_.x(), record_.y())) text.append(". Ist die Eingabe in Mercator? Dann --input-coords mercator");
     return text;

@@ -49,7 +49,7 @@ constexpr RunOption kRunOptions[] = {
        s.regionFilter = v.choice() == 1 ? RegionFilter::Germany : RegionFilter::All;
      }},
     {"--unmappable", OptionKind::OneOf, kUnmappable, {},
-     "Zeichen ohne Windows-1252-Form: Fehler, '?' oder \xC3\xA4hnlichste Buchstaben (Vorgabe: error)",
+     "Zeichen ohne Windows-1252-Form: Fehler, '?' oder ähnlichste Buchstaben (Vorgabe: error)",
      [](RunSettings& s, const OptionValue& v) {
        constexpr Unmappable kPolicies[] = {Unmappable::Error, Unmappable::Replace, Unmappable::Translit};
        s.unmappable = kPolicies[v.choice()];
@@ -60,20 +60,20 @@ constexpr RunOption kRunOptions[] = {
        s.encoding = v.choice() == 0 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
      }},
     {"--areas", OptionKind::Switch, {}, {},
-     "auch Linien und Fl\xC3\xA4" "chen, als ein Punkt: in der Fl\xC3\xA4" "che, in der Mitte der Linie",
+     "auch Linien und Flächen, als ein Punkt: in der Fläche, in der Mitte der Linie",
      [](RunSettings& s, const OptionValue&) { s.areas = true; }},
-    {"--bbox", OptionKind::Text, {}, "W,S,E,N", "nur POIs in diesem Rechteck (Grad: West, S\xC3\xBC" "d, Ost, Nord)",
+    {"--bbox", OptionKind::Text, {}, "W,S,E,N", "nur POIs in diesem Rechteck (Grad: West, Süd, Ost, Nord)",
      [](RunSettings& s, const OptionValue& v) { s.box = ParseBox(v.text); }},
     {"--near", OptionKind::Text, {}, "LON,LAT,RADIUS", "nur POIs im Umkreis von RADIUS Metern um LON,LAT",
      [](RunSettings& s, const OptionValue& v) { s.nearby = ParseNear(v.text); }},
     {"--within", OptionKind::Text, {}, "DATEI",
-     "nur POIs in den Fl\xC3\xA4" "chen der DATEI (GeoJSON, KML oder .poly)",
+     "nur POIs in den Flächen der DATEI (GeoJSON, KML oder .poly)",
      [](RunSettings& s, const OptionValue& v) {
        if (v.text.empty()) throw OptionError{"--within braucht eine DATEI"};
        s.withinPath = std::string(v.text);
      }},
     {"--where", OptionKind::Text, kWhereExamples, "AUSDRUCK",
-     "nur POIs, f\xC3\xBCr die AUSDRUCK gilt: k=w, k=w1|w2, k~regex, k, !k; mehrfach: alle",
+     "nur POIs, für die AUSDRUCK gilt: k=w, k=w1|w2, k~regex, k, !k; mehrfach: alle",
      [](RunSettings& s, const OptionValue& v) {
        WhereCondition::Parse(v.text);
        s.where.emplace_back(v.text);
@@ -81,12 +81,12 @@ constexpr RunOption kRunOptions[] = {
     {"--dedupe", OptionKind::Text, kDedupeExamples, "ABSTAND[,alle]",
      "Doppelte weglassen: gleicher Name (oder alle) nicht weiter als ABSTAND Meter",
      [](RunSettings& s, const OptionValue& v) { s.dedupe = ParseDedupe(v.text); }},
-    {"--sort", OptionKind::Text, kSortExamples, "SCHL\xC3\x9C" "SSEL,...",
+    {"--sort", OptionKind::Text, kSortExamples, "SCHLÜSSEL,...",
      "sortieren: name, city, postcode, street, lon, lat, distance:LON,LAT oder eine Eigenschaft "
      "(ihre Zahlen nach dem Wert vor Texten, Leeres zuletzt)",
      [](RunSettings& s, const OptionValue& v) { s.sortKeys = ParseSortKeys(v.text); }},
-    {"--memory", OptionKind::Text, {}, "GR\xC3\x96\xC3\x9F" "E",
-     "Speicher zum Sortieren, dar\xC3\xBC" "ber Hilfsdateien (Vorgabe: 256MB)",
+    {"--memory", OptionKind::Text, {}, "GRÖßE",
+     "Speicher zum Sortieren, darüber Hilfsdateien (Vorgabe: 256MB)",
      [](RunSettings& s, const OptionValue& v) { s.memoryBudget = ParseMemory(v.text); }},
     {"--dropped", OptionKind::Text, {}, "DATEI",
      "Weggelassenes mit poi:grund in DATEI (GeoJSON, GPX, KML, OSM; .csv als table)",

@@ -70,7 +70,7 @@ std::string FailureText(const ConversionRun& run, const std::exception& error, c
 
 std::string SummaryText(const ConversionRun& run, bool dedupe, bool interrupted) {
   const RunState& s = run.state();
-  std::string text = std::to_string(s.RecordCount) + " Datens\xC3\xA4tze gelesen";
+  std::string text = std::to_string(s.RecordCount) + " Datensätze gelesen";
   if (run.inputs().size() > 1) {
     text.append(" (");
     for (std::size_t i = 0; i < run.inputs().size(); ++i) {
@@ -84,7 +84,7 @@ std::string SummaryText(const ConversionRun& run, bool dedupe, bool interrupted)
   const std::int64_t written = std::int64_t{s.RecordCount} - s.DeletedCount - run.duplicates();
   text.append(", ").append(std::to_string(written)).append(" geschrieben");
   const RunNotes& notes = run.notes();
-  if (notes.skipped() > 0) text.append(", ").append(std::to_string(notes.skipped())).append(" \xC3\xBC" "bersprungen");
+  if (notes.skipped() > 0) text.append(", ").append(std::to_string(notes.skipped())).append(" übersprungen");
   if (notes.replaced() > 0) text.append(", ").append(std::to_string(notes.replaced())).append(" Zeichen ersetzt");
   if (notes.droppedProperties() > 0) {
     text.append(", ").append(std::to_string(notes.droppedProperties())).append(" Eigenschaften ausgelassen");

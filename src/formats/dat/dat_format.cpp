@@ -229,10 +229,10 @@ class DatReader final : public RecordReader {
       notes_.Warn(Warning::DatHighByte, [&high] {
         char text[120];
         const std::string_view field = TextFieldName(high.field);
-        std::snprintf(text, sizeof text, "Feld %.*s enth\xC3\xA4lt die Einheit 0x%04X; ", static_cast<int>(field.size()),
+        std::snprintf(text, sizeof text, "Feld %.*s enthält die Einheit 0x%04X; ", static_cast<int>(field.size()),
                       field.data(), static_cast<unsigned>(high.unit));
         return std::string(text).append((high.unit & 0xFF) == 0
-                                            ? "sie beendet den Text, der Rest r\xC3\xBC" "ckt ins n\xC3\xA4" "chste Feld"
+                                            ? "sie beendet den Text, der Rest rückt ins nächste Feld"
                                             : "nur ihr unteres Byte wird gelesen");
       });
     }

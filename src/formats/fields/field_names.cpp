@@ -68,9 +68,9 @@ constexpr Alias kAliases[] = {
     {"feld 7", Text(T::Extra7), kTable},
     {"feld 9", Text(T::Extra9), kTable},
 
-    {"l\xC3\xA4ngengrad", Number(Coord::X), kTable},
+    {"längengrad", Number(Coord::X), kTable},
     {"laengengrad", Number(Coord::X), kTable},
-    {"l\xC3\xA4nge", Number(Coord::X), kTable},
+    {"länge", Number(Coord::X), kTable},
     {"laenge", Number(Coord::X), kTable},
     {"lon", Number(Coord::X), kTable},
     {"long", Number(Coord::X), kTable},

@@ -114,11 +114,11 @@ MapPosition MapPositionOf(const PoiRecord& record, CoordForm form) {
 }
 
 void ThrowNoPosition(const MapPosition& position, std::string_view formatName) {
-  std::string text = "L\xC3\xA4nge/Breite ";
+  std::string text = "Länge/Breite ";
   AppendExactNumber(text, position.lon);
   text += '/';
   AppendExactNumber(text, position.lat);
-  text.append(" liegt nicht in \xC2\xB1" "180\xC2\xB0/\xC2\xB1" "90\xC2\xB0 und ist in ").append(formatName);
+  text.append(" liegt nicht in ±180°/±90° und ist in ").append(formatName);
   text += " keine Position";
   if (FitsMercator(position.lon, position.lat)) text += ". Ist die Eingabe in Mercator? Dann --input-coords mercator";
   throw PoiError(text);

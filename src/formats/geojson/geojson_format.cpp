@@ -153,7 +153,7 @@ class GeoJsonReader final : public FedReader {
   void Finish() override {
     // An empty sequence is a sequence; an empty file is no GeoJSON.
     if (!parser_.started() && sequence_) return;
-    if (!parser_.started()) throw PoiError("Die Datei enth\xC3\xA4lt kein JSON");
+    if (!parser_.started()) throw PoiError("Die Datei enthält kein JSON");
     parser_.Finish();
   }
 
@@ -227,7 +227,7 @@ class GeoJsonReader final : public FedReader {
     if (rootKeys_.named < 5) {
       rootKeys_.names.append(rootKeys_.named++ == 0 ? "" : ", ").append(key);
     } else if (rootKeys_.named++ == 5) {
-      rootKeys_.names.append(", \xE2\x80\xA6");
+      rootKeys_.names.append(", …");
     }
   }
 
@@ -239,7 +239,7 @@ class GeoJsonReader final : public FedReader {
       return text + "; mit \"elements\" sieht es nach OSM-Daten des Overpass-Dienstes aus (--from osm)";
     }
     if (rootKeys_.named == 0) return text + "; es ist leer";
-    return text + "; es hat nur die Schl\xC3\xBCssel " + rootKeys_.names;
+    return text + "; es hat nur die Schlüssel " + rootKeys_.names;
   }
 
   // A text of the file, or a line of a newline-delimited one, that is no
@@ -458,7 +458,7 @@ class GeoJsonReader final : public FedReader {
       // MultiGeometry, which GDAL turns into one.
       for (const PlanePoint& p : points_) Emit(p.x, p.y);
     } else if (lineOrArea_ && !settings_.areas) {
-      Skip(type, "--areas nimmt Linien und Fl\xC3\xA4" "chen als Punkt");
+      Skip(type, "--areas nimmt Linien und Flächen als Punkt");
     } else if (const std::optional<PlanePoint> p = corners_ > 0 ? outline_.PointInside() : std::nullopt) {
       // Areas win over lines: the point of a collection lies in its areas,
       // where one has a ring of three corners at least.
@@ -474,7 +474,7 @@ class GeoJsonReader final : public FedReader {
       Skip(geometryNull_ ? "Geometrie null" : "ohne Geometrie", {});
     } else {
       // Rings of fewer than three corners enclose nothing.
-      Skip(std::string(type) + (corners_ > 0 ? " ohne Fl\xC3\xA4" "che" : " ohne Koordinaten"), {});
+      Skip(std::string(type) + (corners_ > 0 ? " ohne Fläche" : " ohne Koordinaten"), {});
     }
   }
 
@@ -490,7 +490,7 @@ class GeoJsonReader final : public FedReader {
       std::string text = "Feature " + std::to_string(featureIndex_) + " (";
       if (!noteName_.empty()) text.append(noteName_).append(", ");
       text.append("Zeile ").append(std::to_string(builder_.line())).append("): ");
-      text.append(what).append(" \xC3\xBC" "bersprungen");
+      text.append(what).append(" übersprungen");
       if (!why.empty()) text.append("; ").append(why);
       return text;
     });

@@ -357,7 +357,7 @@ class GpxReader final : public FedReader, private XmlTextCollector {
     text.append(" ").append(std::to_string(pointCounts_[pointKind_])).append(" (");
     if (hasName_) text.append(builder_.Name()).append(", ");
     text.append("Zeile ").append(std::to_string(builder_.line())).append("): ");
-    constexpr std::string_view kSkipped = "\xC3\xBC" "bersprungen";
+    constexpr std::string_view kSkipped = "übersprungen";
     if (position_ == Position::Missing) return text.append("ohne lat/lon ").append(kSkipped);
     const bool lat = position_ == Position::LatNoNumber;
     return text.append(lat ? "lat '" : "lon '").append(lat ? lat_ : lon_).append("' ist keine Zahl; ").append(kSkipped);

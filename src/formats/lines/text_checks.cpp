@@ -22,9 +22,9 @@ std::string ControlText(TextField f, unsigned char c) {
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", c);
   return FieldText(f)
-      .append(" enth\xC3\xA4lt das Steuerzeichen ")
+      .append(" enthält das Steuerzeichen ")
       .append(code)
-      .append("; es wird unver\xC3\xA4ndert geschrieben");
+      .append("; es wird unverändert geschrieben");
 }
 
 }  // namespace
@@ -165,20 +165,20 @@ void CheckCsvTexts(const PoiRecord& record, RunNotes& notes) {
     if (problem != nullptr) continue;
     where = f;
     if (text.find_first_of("\r\n") != std::string::npos) {
-      problem = " enth\xC3\xA4lt einen Zeilenumbruch";
+      problem = " enthält einen Zeilenumbruch";
     } else if (text.find(kCtrlZ) != std::string::npos) {
-      problem = " enth\xC3\xA4lt Strg+Z (0x1A), das beim Lesen die Eingabe beendet";
+      problem = " enthält Strg+Z (0x1A), das beim Lesen die Eingabe beendet";
     } else if (cutByComma && text.find(',') != std::string::npos) {
-      problem = " enth\xC3\xA4lt ein Komma";
+      problem = " enthält ein Komma";
     } else if (f == TextField::Name && !text.empty() && text.front() == kQuote) {
-      problem = " beginnt mit einem Anf\xC3\xBChrungszeichen";
+      problem = " beginnt mit einem Anführungszeichen";
     } else if (f == TextField::Name && text.find(',') != std::string::npos && text.find(kQuote) != std::string::npos) {
-      problem = " enth\xC3\xA4lt Komma und Anf\xC3\xBChrungszeichen";
+      problem = " enthält Komma und Anführungszeichen";
     }
   }
   if (problem == nullptr) return;
   notes.Warn(Warning::CsvLineWontReadBack, [&] {
-    return FieldText(where).append(problem).append("; die CSV-Zeile liest sich nicht gleich zur\xC3\xBC" "ck");
+    return FieldText(where).append(problem).append("; die CSV-Zeile liest sich nicht gleich zurück");
   });
 }
 

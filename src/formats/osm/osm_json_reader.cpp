@@ -110,7 +110,7 @@ class OsmJsonReader final : public FedReader {
 
   void Feed(std::string_view block) override { parser_.Feed(block); }
   void Finish() override {
-    if (!parser_.started()) throw PoiError("Die Datei enth\xC3\xA4lt kein JSON");
+    if (!parser_.started()) throw PoiError("Die Datei enthält kein JSON");
     parser_.Finish();
   }
   std::uint64_t ParserLine() const override { return parser_.Line(); }
@@ -240,7 +240,7 @@ class OsmJsonReader final : public FedReader {
   std::optional<osmium::Location> Located(const LatLon& at) {
     const std::optional<std::int32_t> x = ParseOsmCoordinate(at.lon), y = ParseOsmCoordinate(at.lat);
     if (!x || !y) {
-      throw PoiError("L\xC3\xA4nge/Breite '" + AsciiForMessage(at.lon) + "'/'" + AsciiForMessage(at.lat) +
+      throw PoiError("Länge/Breite '" + AsciiForMessage(at.lon) + "'/'" + AsciiForMessage(at.lat) +
                      "' ist keine OSM-Koordinate");
     }
     const osmium::Location location{*x, *y};
@@ -311,7 +311,7 @@ class OsmJsonReader final : public FedReader {
       for (const Tag& t : tags_) {
         if (t.k == kOsmNameKey) text.append(t.v).append(", ");
       }
-      text.append("Zeile ").append(std::to_string(line_)).append("): ohne Position \xC3\xBC" "bersprungen; ");
+      text.append("Zeile ").append(std::to_string(line_)).append("): ohne Position übersprungen; ");
       return text.append("die Abfrage gibt sie mit out center oder out geom");
     });
   }

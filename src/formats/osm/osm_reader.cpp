@@ -98,7 +98,7 @@ std::string AreaFailure(osmium::item_type type, osmium::object_id_type id, const
     const std::string_view n = name;
     text.append(" (").append(IsValidUtf8(n) ? std::string(n) : AsciiForMessage(n)).append(")");
   }
-  return text.append(": Fl\xC3\xA4" "che nicht zu bilden, \xC3\xBC" "bersprungen");
+  return text.append(": Fläche nicht zu bilden, übersprungen");
 }
 
 // Notes the objects whose area misses the position of a node: libosmium
@@ -510,7 +510,7 @@ class OsmReader final : public RecordReader {
     } catch (const osmium::pbf_error& e) {
       throw PoiError("Fehlerhafte OSM-PBF-Datei" + Reached() + " (" + AsciiForMessage(e.what()) + ")");
     } catch (const osmium::format_version_error& e) {
-      throw PoiError("OSM-Datei in einer nicht unterst\xC3\xBCtzten Version" + Reached() + " (" + AsciiForMessage(e.what()) +
+      throw PoiError("OSM-Datei in einer nicht unterstützten Version" + Reached() + " (" + AsciiForMessage(e.what()) +
                      ")");
     } catch (const std::system_error& e) {
       if (e.code().category() == std::system_category() || e.code().category() == std::generic_category()) {

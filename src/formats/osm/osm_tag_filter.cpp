@@ -30,17 +30,17 @@ OsmTagFilter::OsmTagFilter() : terms_{{"name", {}}} {}
 OsmTagFilter OsmTagFilter::Parse(std::string_view text) {
   OsmTagFilter filter;
   filter.terms_.clear();
-  if (text.empty()) ThrowBadFilter("leer; erwartet wird Schl\xC3\xBCssel=Wert, etwa amenity=fuel");
+  if (text.empty()) ThrowBadFilter("leer; erwartet wird Schlüssel=Wert, etwa amenity=fuel");
   for (std::string_view rest = text;;) {
     const std::size_t comma = rest.find(',');
     const std::string_view term = rest.substr(0, comma);
     const std::size_t eq = term.find('=');
     if (term.empty()) ThrowBadFilter("leerer Eintrag vor oder nach einem Komma");
     if (eq == std::string_view::npos) {
-      ThrowBadFilter(Quoted(term) + " ist nicht Schl\xC3\xBCssel=Wert (Wert * f\xC3\xBCr jeden, Werte mit | getrennt)");
+      ThrowBadFilter(Quoted(term) + " ist nicht Schlüssel=Wert (Wert * für jeden, Werte mit | getrennt)");
     }
     Term t{std::string(term.substr(0, eq)), {}};
-    if (t.key.empty()) ThrowBadFilter(Quoted(term) + " hat keinen Schl\xC3\xBCssel");
+    if (t.key.empty()) ThrowBadFilter(Quoted(term) + " hat keinen Schlüssel");
     const std::string_view values = term.substr(eq + 1);
     if (values != "*") {
       for (std::string_view v = values;;) {
@@ -48,7 +48,7 @@ OsmTagFilter OsmTagFilter::Parse(std::string_view text) {
         const std::string_view value = v.substr(0, bar);
         if (value.empty()) ThrowBadFilter(Quoted(term) + " hat einen leeren Wert");
         if (value == "*") {
-          ThrowBadFilter(Quoted(term) + ": * steht nur allein, f\xC3\xBCr jeden Wert");
+          ThrowBadFilter(Quoted(term) + ": * steht nur allein, für jeden Wert");
         }
         t.values.emplace_back(value);
         if (bar == std::string_view::npos) break;

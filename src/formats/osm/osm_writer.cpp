@@ -168,7 +168,7 @@ class OsmWriter final : public RecordWriter {
     if (IsFieldKey(p.key)) {
       notes_.Warn(Warning::DroppedProperties, [&] {
         return std::string("OSM: Eigenschaft '").append(p.key).append(
-            "' nicht geschrieben: der Schl\xC3\xBCssel geh\xC3\xB6rt einem Feld des Datensatzes");
+            "' nicht geschrieben: der Schlüssel gehört einem Feld des Datensatzes");
       });
       return;
     }
@@ -177,15 +177,15 @@ class OsmWriter final : public RecordWriter {
     tag.value.assign(p.value);
     notes_.CountReplaced(ReplaceXmlForbidden(tag.key) + ReplaceXmlForbidden(tag.value));
     if (tag.key.size() > osmium::max_osm_string_length) {
-      throw PoiError(std::string("Schl\xC3\xBCssel '").append(KeyStart(tag.key, kShownKeyBytes))
-                         .append("\xE2\x80\xA6' ist als UTF-8 ").append(std::to_string(tag.key.size()))
-                         .append(" Bytes lang; ein OSM-Tag fasst h\xC3\xB6" "chstens ")
+      throw PoiError(std::string("Schlüssel '").append(KeyStart(tag.key, kShownKeyBytes))
+                         .append("…' ist als UTF-8 ").append(std::to_string(tag.key.size()))
+                         .append(" Bytes lang; ein OSM-Tag fasst höchstens ")
                          .append(std::to_string(osmium::max_osm_string_length)));
     }
     if (tag.value.size() > osmium::max_osm_string_length) {
       throw PoiError(std::string("Eigenschaft '").append(tag.key).append("' ist als UTF-8 ")
                          .append(std::to_string(tag.value.size()))
-                         .append(" Bytes lang; ein OSM-Tag fasst h\xC3\xB6" "chstens ")
+                         .append(" Bytes lang; ein OSM-Tag fasst höchstens ")
                          .append(std::to_string(osmium::max_osm_string_length)));
     }
   }
@@ -221,7 +221,7 @@ class OsmWriter final : public RecordWriter {
     if (utf8.size() <= osmium::max_osm_string_length) return;
     throw PoiError(std::string("Text im Feld ").append(TextFieldName(field)).append(" ist als UTF-8 ")
                        .append(std::to_string(utf8.size()))
-                       .append(" Bytes lang; ein OSM-Tag fasst h\xC3\xB6" "chstens ")
+                       .append(" Bytes lang; ein OSM-Tag fasst höchstens ")
                        .append(std::to_string(osmium::max_osm_string_length)));
   }
 

@@ -148,7 +148,7 @@ class OsmXmlNodeReader final : public FedReader, private XmlPushParser::Handler 
     // same doubles.
     const std::optional<std::int32_t> x = ParseOsmCoordinate(lon_), y = ParseOsmCoordinate(lat_);
     if (!x || !y) {
-      throw PoiError("L\xC3\xA4nge/Breite '" + AsciiForMessage(lon_) + "'/'" + AsciiForMessage(lat_) +
+      throw PoiError("Länge/Breite '" + AsciiForMessage(lon_) + "'/'" + AsciiForMessage(lat_) +
                      "' ist keine OSM-Koordinate");
     }
     const osmium::Location location{*x, *y};

@@ -76,7 +76,7 @@ void JsonPushParser::Feed(std::string_view block) {
   const std::string_view parsed = block.substr(0, tooLong);
   Check(yajl_parse(handle_, reinterpret_cast<const unsigned char*>(parsed.data()), parsed.size()), false);
   if (tooLong != std::string_view::npos) {
-    throw PoiError("Eine JSON-Zeichenkette ist l\xC3\xA4nger als " + std::to_string(options_.maxStringBytes >> 20) +
+    throw PoiError("Eine JSON-Zeichenkette ist länger als " + std::to_string(options_.maxStringBytes >> 20) +
                    " MiB");
   }
   EndBlock();
@@ -163,7 +163,7 @@ void JsonPushParser::ThrowSyntax(bool atEnd) {
       if (c == '"') return false;
       at = q;
       if (c < 0x20) {
-        reason = "ein Text enth\xC3\xA4lt ein Steuerzeichen (" + Hex(c) + "); es muss als \\u-Folge stehen";
+        reason = "ein Text enthält ein Steuerzeichen (" + Hex(c) + "); es muss als \\u-Folge stehen";
         return true;
       }
       if (c == '\\') {
@@ -187,7 +187,7 @@ void JsonPushParser::ThrowSyntax(bool atEnd) {
       }
       const std::size_t n = Utf8Length(s.substr(q));
       if (n == 0) {
-        reason = "ein Text ist kein g\xC3\xBCltiges UTF-8 (Byte " + Hex(c) + ")";
+        reason = "ein Text ist kein gültiges UTF-8 (Byte " + Hex(c) + ")";
         return true;
       }
       q += n;
@@ -234,15 +234,15 @@ void JsonPushParser::ThrowSyntax(bool atEnd) {
     }
   } else if (top == '{') {
     if (last_ == Last::Open) {
-      key("ein Schl\xC3\xBCssel in Anf\xC3\xBChrungszeichen oder '}'");
+      key("ein Schlüssel in Anführungszeichen oder '}'");
     } else if (last_ == Last::Key) {
       if (separator(':')) {
         value("ein Wert nach dem ':'");
       } else {
-        expected("':' zwischen Schl\xC3\xBCssel und Wert");
+        expected("':' zwischen Schlüssel und Wert");
       }
     } else if (separator(',')) {
-      key("nach dem ',' ein Schl\xC3\xBCssel in Anf\xC3\xBChrungszeichen");
+      key("nach dem ',' ein Schlüssel in Anführungszeichen");
     } else {
       expected("',' oder '}' im Objekt");
     }

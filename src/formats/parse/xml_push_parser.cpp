@@ -20,19 +20,19 @@ std::string_view View(const xmlChar* s) {
 // `depth` is the number of elements open, -1 before the first.
 std::string GermanText(const xmlError& e, int depth) {
   switch (e.code) {
-    case XML_ERR_DOCUMENT_EMPTY: return "Die Datei enth\xC3\xA4lt kein XML";
+    case XML_ERR_DOCUMENT_EMPTY: return "Die Datei enthält kein XML";
     case XML_ERR_DOCUMENT_END:
       // The push parser says the same when the input ends too early.
-      if (depth < 0) return "Die Datei enth\xC3\xA4lt kein XML";
+      if (depth < 0) return "Die Datei enthält kein XML";
       if (depth > 0) return "Das Dokument endet mitten in einem Element";
       return "Nach dem Ende des Dokuments folgt noch etwas";
     case XML_ERR_TAG_NAME_MISMATCH: return "End-Tag passt nicht zum Start-Tag";
     case XML_ERR_TAG_NOT_FINISHED: return "Das Dokument endet mitten in einem Element";
     case XML_ERR_INVALID_CHAR:
-    case XML_ERR_INVALID_CHARREF: return "Ung\xC3\xBCltiges Zeichen";
-    case XML_ERR_INVALID_ENCODING: return "Ung\xC3\xBCltige Zeichenkodierung";
+    case XML_ERR_INVALID_CHARREF: return "Ungültiges Zeichen";
+    case XML_ERR_INVALID_ENCODING: return "Ungültige Zeichenkodierung";
     case XML_ERR_UNDECLARED_ENTITY:
-    case XML_WAR_UNDECLARED_ENTITY: return "Unbekannte Entit\xC3\xA4t";
+    case XML_WAR_UNDECLARED_ENTITY: return "Unbekannte Entität";
     case XML_ERR_LT_IN_ATTRIBUTE:
     case XML_ERR_ATTRIBUTE_NOT_STARTED:
     case XML_ERR_ATTRIBUTE_NOT_FINISHED:
@@ -40,7 +40,7 @@ std::string GermanText(const xmlError& e, int depth) {
     case XML_ERR_ATTRIBUTE_REDEFINED: return "Fehlerhaftes Attribut";
     case XML_ERR_GT_REQUIRED:
     case XML_ERR_NAME_REQUIRED: return "Fehlerhaftes Tag";
-    case XML_NS_ERR_UNDEFINED_NAMESPACE: return "Unbekanntes Namensraum-Pr\xC3\xA4" "fix";
+    case XML_NS_ERR_UNDEFINED_NAMESPACE: return "Unbekanntes Namensraum-Präfix";
     default: break;
   }
   std::string text = "Fehlerhaftes XML (";
@@ -189,7 +189,7 @@ void XmlPushParser::Deliver(std::string_view text) {
 
 void XmlPushParser::OnEntityDeclaration(void* self, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
   auto* p = static_cast<XmlPushParser*>(self);
-  p->Stop(std::make_exception_ptr(PoiError("Entit\xC3\xA4tsdeklarationen sind nicht erlaubt")));
+  p->Stop(std::make_exception_ptr(PoiError("Entitätsdeklarationen sind nicht erlaubt")));
 }
 
 void XmlPushParser::OnError(void* self, void* error) {

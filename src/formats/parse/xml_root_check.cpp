@@ -54,7 +54,7 @@ std::string_view LooksLike(std::string_view head) {
   if (head[first] == '{' || head[first] == '[') return "sieht aus wie JSON";
   for (char c : head.substr(0, 512)) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') return "sieht aus wie Bin\xC3\xA4rdaten";
+    if (u < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') return "sieht aus wie Binärdaten";
   }
   return "sieht aus wie Text";
 }

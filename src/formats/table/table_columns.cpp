@@ -38,7 +38,7 @@ std::string_view WrittenName(const TableColumn& column, CoordForm form) {
   if (column.kind == TableColumn::Kind::Number) {
     const bool degrees = form == CoordForm::LongLat;
     switch (column.coord) {
-      case Coord::X: return degrees ? "L\xC3\xA4ngengrad" : "X";
+      case Coord::X: return degrees ? "Längengrad" : "X";
       case Coord::Y: return degrees ? "Breitengrad" : "Y";
       case Coord::X2: return "X2";
       case Coord::Y2: return "Y2";
@@ -49,7 +49,7 @@ std::string_view WrittenName(const TableColumn& column, CoordForm form) {
     case T::Remark: return "Bemerkung";
     case T::PostCode: return "PLZ";
     case T::City: return "Ort";
-    case T::Street: return "Stra\xC3\x9F" "e";
+    case T::Street: return "Straße";
     case T::HouseNumber: return "Hausnummer";
     case T::Header: return "Header";
     case T::Extra7: return "Feld 7";
@@ -60,7 +60,7 @@ std::string_view WrittenName(const TableColumn& column, CoordForm form) {
 }
 
 std::string_view NamesFor(Coord c) {
-  return c == Coord::X ? "L\xC3\xA4ngengrad, Lon, Longitude, X, Ost" : "Breitengrad, Lat, Latitude, Y, Nord";
+  return c == Coord::X ? "Längengrad, Lon, Longitude, X, Ost" : "Breitengrad, Lat, Latitude, Y, Nord";
 }
 
 std::vector<ChosenColumn> ParseColumnChoice(std::string_view text) {
@@ -74,7 +74,7 @@ std::vector<ChosenColumn> ParseColumnChoice(std::string_view text) {
       {"lon", Number(Coord::X)},       {"lat", Number(Coord::Y)},
   };
   std::vector<ChosenColumn> chosen;
-  if (text.empty()) ColumnsError("leer; erwartet wird FELD=SPALTE, etwa lon=L\xC3\xA4ngengrad,lat=Breitengrad");
+  if (text.empty()) ColumnsError("leer; erwartet wird FELD=SPALTE, etwa lon=Längengrad,lat=Breitengrad");
   for (std::string_view rest = text;;) {
     const std::size_t comma = rest.find(',');
     const std::string_view item = rest.substr(0, comma);
@@ -93,7 +93,7 @@ std::vector<ChosenColumn> ParseColumnChoice(std::string_view text) {
     if (field == nullptr) {
       ColumnsError("unbekanntes Feld '" + std::string(key) + "' (erlaubt: " + std::string(kChoosableFields) + ")");
     }
-    if (name.empty()) ColumnsError("keine Spalte f\xC3\xBCr " + std::string(key));
+    if (name.empty()) ColumnsError("keine Spalte für " + std::string(key));
     for (const ChosenColumn& c : chosen) {
       if (c.column == field->column) ColumnsError("Feld " + std::string(key) + " zweimal");
     }

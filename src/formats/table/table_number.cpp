@@ -102,9 +102,9 @@ class DegreeScanner {
     // Two apostrophes before one; UTF-8 before the Windows-1252 bytes that
     // are the same characters.
     static constexpr Spelling kMarks[] = {
-        {"''", Mark::Second},         {"\xC2\xB0", Mark::Degree},   {"\xC2\xBA", Mark::Degree},
-        {"\xE2\x80\xB2", Mark::Minute}, {"\xE2\x80\x99", Mark::Minute}, {"\xC2\xB4", Mark::Minute},
-        {"\xE2\x80\xB3", Mark::Second}, {"\xE2\x80\x9D", Mark::Second}, {"\xB0", Mark::Degree},
+        {"''", Mark::Second},         {"°", Mark::Degree},   {"º", Mark::Degree},
+        {"′", Mark::Minute}, {"’", Mark::Minute}, {"´", Mark::Minute},
+        {"″", Mark::Second}, {"”", Mark::Second}, {"\xB0", Mark::Degree},
         {"\xBA", Mark::Degree},         {"'", Mark::Minute},          {"\x92", Mark::Minute},
         {"\xB4", Mark::Minute},         {"\"", Mark::Second},         {"\x94", Mark::Second},
     };
@@ -211,8 +211,8 @@ double ParseCellNumber(std::string_view cell, CellNumberForm form, Axis axis) {
   if (!degrees) throw ConversionError(Shown(cell, form.utf8));
   if (degrees->axis && *degrees->axis != axis) {
     throw PoiError("'" + Shown(cell, form.utf8) +
-                   (axis == Axis::Longitude ? "' ist eine Breite (N/S), die Spalte h\xC3\xA4lt aber die L\xC3\xA4nge (X)"
-                                            : "' ist eine L\xC3\xA4nge (E/W), die Spalte h\xC3\xA4lt aber die Breite (Y)"));
+                   (axis == Axis::Longitude ? "' ist eine Breite (N/S), die Spalte hält aber die Länge (X)"
+                                            : "' ist eine Länge (E/W), die Spalte hält aber die Breite (Y)"));
   }
   return degrees->value;
 }

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view kDelimiters[] = {";", ",", "tab"};
 constexpr std::string_view kPrecisions[] = {"text", "full"};
-constexpr std::string_view kColumnExamples[] = {"lon=L\xC3\xA4ngengrad,lat=Breitengrad", "name=Betreiber",
+constexpr std::string_view kColumnExamples[] = {"lon=Längengrad,lat=Breitengrad", "name=Betreiber",
                                                 "lon=X_WGS84,lat=Y_WGS84,street=Adresse"};
 constexpr FormatOption kTableOptions[] = {
     {"--delimiter", OptionKind::OneOf, kDelimiters, {}, "Trennzeichen von table (Vorgabe: erkannt; geschrieben ';')",
@@ -16,10 +16,10 @@ constexpr FormatOption kTableOptions[] = {
      "Koordinaten in table: wie die Textform oder mit allen Stellen, bitgenau (Vorgabe: text)",
      [](FormatSettings& s, const OptionValue& v) { s.fullPrecision = v.text == "full"; }},
     {"--lenient", OptionKind::Switch, {}, {},
-     "table: Zeilen mit zu wenigen oder zu vielen Feldern auff\xC3\xBCllen oder k\xC3\xBCrzen",
+     "table: Zeilen mit zu wenigen oder zu vielen Feldern auffüllen oder kürzen",
      [](FormatSettings& s, const OptionValue&) { s.lenient = true; }},
     {"--columns", OptionKind::Text, kColumnExamples, "FELD=SPALTE,...",
-     "table: welche Spalte ein Feld h\xC3\xA4lt (name, remark, street, housenumber, postcode, city, lon, lat)",
+     "table: welche Spalte ein Feld hält (name, remark, street, housenumber, postcode, city, lon, lat)",
      [](FormatSettings& s, const OptionValue& v) {
        try {
          ParseColumnChoice(v.text);

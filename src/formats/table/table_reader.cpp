@@ -117,7 +117,7 @@ void TableReader::Begin() {
     if (place.notes > 0) {
       const std::string path = in_.path().empty() ? std::string("stdin") : in_.path();
       notes_.Note(path + ": " + std::to_string(place.line) + (place.line == 1 ? " Zeile" : " Zeilen") +
-                  " vor der Kopfzeile \xC3\xBC" "bersprungen");
+                  " vor der Kopfzeile übersprungen");
     }
   }
   while (rows_.Next()) {
@@ -290,13 +290,13 @@ void TableReader::TakeHeader() {
   // A header of other columns only, as open data has them with a link or
   // an operator where our names expect the position: say what it holds.
   if (!has[0] && !has[1]) {
-    throw PoiError("Keine Spalten f\xC3\xBCr die Position gefunden (Spalten: " + Joined(names) +
+    throw PoiError("Keine Spalten für die Position gefunden (Spalten: " + Joined(names) +
                    "); --columns lon=SPALTE,lat=SPALTE nennt sie");
   }
   for (Coord c : {Coord::X, Coord::Y}) {
     if (has[static_cast<std::size_t>(c)]) continue;
-    throw PoiError(std::string("Die Kopfzeile nennt keine Spalte f\xC3\xBCr ")
-                       .append(c == Coord::X ? "die L\xC3\xA4nge (X)" : "die Breite (Y)")
+    throw PoiError(std::string("Die Kopfzeile nennt keine Spalte für ")
+                       .append(c == Coord::X ? "die Länge (X)" : "die Breite (Y)")
                        .append("; erkannt werden etwa ")
                        .append(NamesFor(c)));
   }
@@ -328,7 +328,7 @@ void TableReader::FitRow() {
   };
   if (!settings_.lenient) throw PoiError(counts().append(" (Trennzeichen ").append(SeparatorName(separator_)) + ")");
   notes_.Warn(Warning::RowFieldCount, [&] {
-    return counts().append(got < want ? "; die fehlenden bleiben leer" : "; die \xC3\xBC" "brigen werden \xC3\xBC" "bergangen");
+    return counts().append(got < want ? "; die fehlenden bleiben leer" : "; die übrigen werden übergangen");
   });
   rows_.Resize(want);
 }

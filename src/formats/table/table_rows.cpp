@@ -57,7 +57,7 @@ bool TableRows::Next() {
     if (in_.Available().empty() && !in_.Fill()) {
       if (!spans) return false;
       if (state == State::Quoted) {
-        throw PoiError("Ein Feld in Anf\xC3\xBChrungszeichen ist bis zum Ende der Datei nicht geschlossen");
+        throw PoiError("Ein Feld in Anführungszeichen ist bis zum Ende der Datei nicht geschlossen");
       }
       row_ = copy_;
       return true;

@@ -150,8 +150,8 @@ class TableWriter final : public RecordWriter {
       notes_.Warn(Warning::ControlCharacter, [&] {
         char code[8];
         std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(byte));
-        return std::string("Eigenschaft '").append(key).append("' enth\xC3\xA4lt das Steuerzeichen ").append(code)
-            .append("; es wird unver\xC3\xA4ndert geschrieben");
+        return std::string("Eigenschaft '").append(key).append("' enthält das Steuerzeichen ").append(code)
+            .append("; es wird unverändert geschrieben");
       });
       break;
     }
@@ -388,7 +388,7 @@ void TableWriter::WarnLate(std::string_view key, std::size_t occurrence) {
     if (occurrence > 1) text.append("zum ").append(std::to_string(occurrence)).append(". Mal ");
     return text.append("erst in Datensatz ")
         .append(std::to_string(records_))
-        .append("; die Kopfzeile hat keine Spalte daf\xC3\xBCr");
+        .append("; die Kopfzeile hat keine Spalte dafür");
   });
 }
 

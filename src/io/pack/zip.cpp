@@ -168,7 +168,7 @@ class ZipSource final : public ByteSource {
     if (got < 0) ThrowDamaged("zip", path_);
     if (got == 0) {
       ended_ = true;
-      if (unzCloseCurrentFile(zip_) == UNZ_CRCERROR) ThrowDamaged("zip", path_, "Pr\xC3\xBC" "fsumme");
+      if (unzCloseCurrentFile(zip_) == UNZ_CRCERROR) ThrowDamaged("zip", path_, "Prüfsumme");
     }
     return static_cast<std::size_t>(got);
   }
