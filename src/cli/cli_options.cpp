@@ -208,10 +208,10 @@ std::string HelpText() {
 std::vector<OptionWords> CompletionWords() {
   std::vector<OptionWords> words;
   auto add = [&words](const auto& o) {
-    std::string shortName;
-    if (o.name == "--help") shortName = kHelpShortName;
-    if (o.name == "--output") shortName = kOutputShortName;
-    words.push_back({std::string(o.name), shortName, o.kind, {o.choices.begin(), o.choices.end()}});
+    const std::string_view shortName = o.name == "--help"     ? std::string_view(kHelpShortName)
+                                       : o.name == "--output" ? std::string_view(kOutputShortName)
+                                                              : std::string_view();
+    words.push_back({std::string(o.name), std::string(shortName), o.kind, {o.choices.begin(), o.choices.end()}});
   };
   for (const FrontOption& o : kFrontOptions) add(o);
   for (const RunOption& o : RunOptions()) add(o);

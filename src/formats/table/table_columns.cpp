@@ -80,7 +80,7 @@ std::vector<ChosenColumn> ParseColumnChoice(std::string_view text) {
     const std::string_view item = rest.substr(0, comma);
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos) {
-      ColumnsError("'" + std::string(item) + "' ist nicht FELD=SPALTE");
+      ColumnsError(std::string("'").append(item).append("' ist nicht FELD=SPALTE"));
     }
     const std::string_view key = item.substr(0, equals);
     std::string_view name = item.substr(equals + 1);
