@@ -270,7 +270,9 @@ class OsmReader final : public RecordReader {
         const osmium::Area& area = *area_++;
         reachedType_ = area.from_way() ? osmium::item_type::way : osmium::item_type::relation;
         reachedId_ = area.orig_id();
-        if (filter_.MatchesAny(area.tags())) return &area;
+        if (!filter_.MatchesAny(area.tags())) continue;
+        if (area.num_rings().first > 0) return &area;
+        SkipOpenArea(area);
         continue;
       }
       if (object_ != objectEnd_) {
@@ -367,6 +369,17 @@ class OsmReader final : public RecordReader {
       builder_.SetGeometry(p.x, p.y);
     }
     builder_.Finish(record, settings);
+  }
+
+  // A multipolygon whose rings libosmium could not close (its ways reach
+  // beyond an extract's edge) comes as an area without rings: no position.
+  void SkipOpenArea(const osmium::Area& area) {
+    notes_.Skip([&] {
+      std::string text = area.from_way() ? "Weg " : "Relation ";
+      text.append(std::to_string(area.orig_id()));
+      if (const char* name = area.tags()["name"]) text.append(" (").append(name).append(")");
+      return text.append(": ohne geschlossenen Ring \xC3\xBC" "bersprungen");
+    });
   }
 
   PlanePoint PointOf(const osmium::Area& area) {
