@@ -35,6 +35,12 @@ const Regression kRegressions[] = {
      "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY a \"aa\">]><gpx><wpt lat=\"1\" lon=\"2\"><name>&a;</name>"
      "</wpt></gpx>",
      "Entitätsdeklarationen sind nicht erlaubt", ""},
+    {"the Overpass JSON reader's end of a container was the reader's End() too, and took the top of an empty stack "
+     "after the input",
+     FormatNamed("osm"),
+     "{\"version\":0.6,\"elements\":[{\"type\":\"node\",\"id\":1,\"lat\":50.5,\"lon\":7.25,"
+     "\"tags\":{\"name\":\"Dom\",\"amenity\":\"cafe\"}}]}",
+     "", "Dom,amenity=cafe,7.25000,50.50000,,,,\r\n"},
 };
 
 class Regressions : public ::testing::TestWithParam<Regression> {};
