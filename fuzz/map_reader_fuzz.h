@@ -62,25 +62,25 @@ inline int FuzzMapReader(std::string_view key, const std::uint8_t* data, std::si
   const FileFormat& format = *FormatNamed(key);
   file.Set(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   InputFile& in = readers.For(data[0]);
-  in.Open(file.path());
 
   FormatSettings settings;
   constexpr Unmappable kPolicies[] = {Unmappable::Error, Unmappable::Replace, Unmappable::Translit};
   settings.unmappable = kPolicies[(data[0] >> 4) % 3];
   settings.gpxPoints = kGpxWaypoints | kGpxRoutePoints | kGpxTrackPoints;
   RunNotes notes;
-  {
+  try {
+    // Packed bytes are unpacked as the file opens and the reader looks at
+    // its start: damaged packing ends the run there already.
+    in.Open(file.path());
     auto reader = format.makeReader(in, settings, notes);
     PoiRecord record;
-    try {
-      while (!reader->AtEnd()) {
-        record.Clear();
-        if (!reader->Read(record, settings)) break;
-        CheckWrittenAndReadBack(format, record);
-      }
-    } catch (const PoiError&) {
-      // The run would end here, with its message.
+    while (!reader->AtEnd()) {
+      record.Clear();
+      if (!reader->Read(record, settings)) break;
+      CheckWrittenAndReadBack(format, record);
     }
+  } catch (const PoiError&) {
+    // The run would end here, with its message.
   }
   in.Close();
   return 0;
