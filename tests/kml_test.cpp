@@ -376,6 +376,23 @@ TEST(KmlText, CdataLineEndsReachEveryOutputAsLf) {
   }
 }
 
+// Found by fuzzing: the address written with '?' for a control character
+// in the house number came back as a street the record did not have.
+TEST(KmlWriter, NoAddressElementWhereAFieldHoldsAControlCharacter) {
+  for (const char* number : {"4\x02", "%\x02"}) {
+    PoiRecord r = Sample();
+    r.AssignText(TextField::Street, number[0] == '%' ? "" : "Domkloster");
+    r.AssignText(TextField::HouseNumber, number);
+    RunNotes notes;
+    const std::string written = WriteKml({r}, notes);
+    EXPECT_EQ(written.find("<address>"), std::string::npos) << written;
+    const std::vector<PoiRecord> back = ReadKml(written);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(Address(back[0]), Address(r)) << written;
+    EXPECT_EQ(Properties(back[0]), std::vector<std::string>{}) << written;
+  }
+}
+
 TEST(KmlWriter, ControlCharactersInPropertiesAreCounted) {
   PoiRecord r = Sample();
   r.AddProperty("a\x01", "b\x02\x03");

@@ -576,10 +576,12 @@ class KmlWriter final : public RecordWriter {
     const std::string& remark = record.text(TextField::Remark);
     AppendXmlElement(b, "name", name);
     // "Domkloster 4, 50667 Köln", for the eyes of a reader; the exact fields
-    // are in the data.
+    // are in the data. Not where a field holds a character that XML cannot
+    // hold: its '?' would make another address of it, which reading would
+    // take apart into fields that the record left empty.
     ComposeAddress(address_, record.text(TextField::Street), record.text(TextField::HouseNumber),
                    record.text(TextField::PostCode), record.text(TextField::City));
-    AppendXmlElement(b, "address", address_);
+    if (!HasXmlForbidden(address_)) AppendXmlElement(b, "address", address_);
     AppendXmlElement(b, "description", remark);
     Time(b, record);
     const std::size_t before = b.size();
