@@ -48,6 +48,8 @@ const Regression kRegressions[] = {
      "Die xz-Daten sind beschädigt", ""},
     {"damaged zip packing before a GPX's start ends the run as the reader starts", FormatNamed("gpx"),
      "PK\x03\x04<gpx version=\"1.1\"/>", "Die zip-Daten sind beschädigt (kein Verzeichnis am Ende)", ""},
+    {"damaged zip packing before a table ends the run as the file opens", FormatNamed("table"),
+     "PK\x03\x04Name;X;Y\n", "Die zip-Daten sind beschädigt (kein Verzeichnis am Ende)", ""},
 };
 
 class Regressions : public ::testing::TestWithParam<Regression> {};
