@@ -33,7 +33,7 @@ void CheckWrittenLine(const PoiRecord& record, char separator) {
   static poi::OutputFile out;
   static poi::InputFile in;
   out.Create(written.path());
-  poi::WriteAscRecord(out, record, poi::kLongLatTextForm, separator);
+  poi::WriteAscRecord(out, record, poi::kLongLatTextForm, separator, poi::fuzz::Cp1252Out());
   out.Close();
 
   double x = 0, y = 0;

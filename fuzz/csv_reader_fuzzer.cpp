@@ -49,7 +49,7 @@ void CheckWrittenLine(const PoiRecord& record) {
   static poi::OutputFile out;
   static poi::InputFile in;
   out.Create(written.path());
-  poi::WriteCsvRecord(out, record, poi::kLongLatTextForm);
+  poi::WriteCsvRecord(out, record, poi::kLongLatTextForm, poi::fuzz::Cp1252Out());
   out.Close();
 
   double x = 0, y = 0;

@@ -33,9 +33,14 @@ void CheckWrittenRecord(const PoiRecord& record, poi::InputFile& in) {
   static poi::fuzz::MemoryFile written("dat-out");
   static poi::OutputFile out;
   out.Create(written.path());
-  poi::WriteDatRecord(out, record);
+  poi::WriteDatRecord(out, record, poi::fuzz::Cp1252Out());
+  // The texts are UTF-8 in the record and Windows-1252 in the file.
+  static std::string scratch;
   std::size_t expectedSize = 8 + 32 + 16;
-  for (TextField f : kDatTexts) expectedSize += 2 * (std::max<std::size_t>(record.text(f).size(), 1) + 1);
+  for (TextField f : kDatTexts) {
+    const std::size_t size = poi::fuzz::Cp1252Out().Cp1252(record.text(f), f, scratch).size();
+    expectedSize += 2 * (std::max<std::size_t>(size, 1) + 1);
+  }
   out.Close();
   Check(written.Size() == expectedSize, "record size");
 

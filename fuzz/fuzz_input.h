@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/text_out.h"
 #include "io/input_file.h"
 
 namespace poi::fuzz {
@@ -67,5 +68,13 @@ class Readers {
   static constexpr std::size_t kCount = sizeof kSizes / sizeof kSizes[0];
   std::unique_ptr<InputFile> files_[kCount];
 };
+
+// The classic formats' texts in Windows-1252, as a run writes them: what
+// was read from Windows-1252 has a place in it, so nothing is replaced.
+inline TextOut& Cp1252Out() {
+  static RunNotes notes;
+  static TextOut out(false, Unmappable::Error, notes);
+  return out;
+}
 
 }  // namespace poi::fuzz

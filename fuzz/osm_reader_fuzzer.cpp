@@ -1,9 +1,10 @@
-// Any bytes that start like XML, as an .osm file, read as the run reads it,
-// record by record until the end or the first error. The first byte chooses
-// the read buffer's size, the policy for characters beyond Windows-1252 and
-// the tag filter. Only XML is fed, through our own node reader; areas,
-// compressed files and PBF, libosmium's work with worker threads that take
-// milliseconds to hand over, are left to the tests. Each POI read must lie
+// Any bytes that start like XML or JSON, as an .osm file or the query
+// service's answer, read as the run reads it, record by record until the
+// end or the first error. The first byte chooses the read buffer's size,
+// the policy for characters beyond Windows-1252, the tag filter and, for
+// JSON, --areas. Only XML and JSON are fed, through our own readers; XML's
+// areas, compressed files and PBF, libosmium's work with worker threads
+// that take milliseconds to hand over, are left to the tests. Each POI read must lie
 // on the globe, and one with a name must come back bit for bit from the OSM
 // writer and reader.
 
@@ -75,13 +76,14 @@ void CheckWrittenNode(const PoiRecord& record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // Only what reads as XML: other bytes go to libosmium's PBF and gzip
-  // readers, whose worker threads are libosmium's own work and take
+  // Only what reads as XML or JSON: other bytes go to libosmium's PBF and
+  // gzip readers, whose worker threads are libosmium's own work and take
   // milliseconds per file.
   std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
   const std::size_t first = body.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos || body[first] != '<') return 0;
+  if (first == std::string_view::npos || (body[first] != '<' && body[first] != '{')) return 0;
+  const bool json = body[first] == '{';
   static poi::fuzz::MemoryFile file("osm-in");
   static poi::fuzz::Readers readers;
   const std::uint8_t choice = data[0];
@@ -92,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   poi::FormatSettings settings;
   settings.unmappable = static_cast<poi::Unmappable>((choice >> 3) % 3);
   if (choice & 0x20) settings.osmTags = "amenity=*,shop=bakery|kiosk";
+  settings.areas = json && (choice & 0x40) != 0;
   poi::RunNotes notes;
 
   PoiRecord record;

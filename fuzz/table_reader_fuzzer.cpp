@@ -109,9 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.Set(std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2));
   poi::InputFile& in = readers.For(data[0]);
   const FormatSettings settings = SettingsOf(data[1]);
-  in.Open(file.path());
   poi::RunNotes notes;
-  auto reader = Table().makeReader(in, settings, notes);
+  std::unique_ptr<poi::RecordReader> reader;
+  try {
+    // Packed bytes are unpacked as the file opens: damaged packing ends the
+    // run there already.
+    in.Open(file.path());
+    reader = Table().makeReader(in, settings, notes);
+  } catch (const poi::PoiError&) {
+    in.Close();
+    return 0;
+  }
 
   std::vector<PoiRecord> records;
   std::uint64_t lastLine = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -375,6 +376,23 @@ TEST(KmlText, CdataLineEndsReachEveryOutputAsLf) {
   }
 }
 
+// Found by fuzzing: the address written with '?' for a control character
+// in the house number came back as a street the record did not have.
+TEST(KmlWriter, NoAddressElementWhereAFieldHoldsAControlCharacter) {
+  for (const char* number : {"4\x02", "%\x02"}) {
+    PoiRecord r = Sample();
+    r.AssignText(TextField::Street, number[0] == '%' ? "" : "Domkloster");
+    r.AssignText(TextField::HouseNumber, number);
+    RunNotes notes;
+    const std::string written = WriteKml({r}, notes);
+    EXPECT_EQ(written.find("<address>"), std::string::npos) << written;
+    const std::vector<PoiRecord> back = ReadKml(written);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(Address(back[0]), Address(r)) << written;
+    EXPECT_EQ(Properties(back[0]), std::vector<std::string>{}) << written;
+  }
+}
+
 TEST(KmlWriter, ControlCharactersInPropertiesAreCounted) {
   PoiRecord r = Sample();
   r.AddProperty("a\x01", "b\x02\x03");
@@ -383,6 +401,189 @@ TEST(KmlWriter, ControlCharactersInPropertiesAreCounted) {
   EXPECT_NE(written.find("<Data name=\"a?\"><value>b?" "?</value></Data>"), std::string::npos) << written;
   EXPECT_EQ(notes.replaced(), 3u);
   EXPECT_EQ(notes.warnings(Warning::ControlCharacter), 1u);
+}
+
+// ---- Tours -----------------------------------------------------------------
+
+// A tour's <Update> creates Placemarks as it plays, restyles them by their
+// targetId in a <Change> and removes them in a <Delete>: only those of a
+// <Create> are places, and the others are no Placemarks without a geometry
+// to warn about.
+struct TourCase {
+  const char* what;
+  std::string update;  // the elements of an <Update>
+  std::vector<std::string> names;
+};
+
+void PrintTo(const TourCase& c, std::ostream* os) { *os << c.what; }
+
+const TourCase kTourCases[] = {
+    {"a Create's placemark is a POI",
+     "<Create><Document targetId=\"d\"><Placemark id=\"p\"><name>Neu</name>"
+     "<Point><coordinates>7,50</coordinates></Point></Placemark></Document></Create>",
+     {"Neu", "Danach"}},
+    {"a Change's placemark only restyles one",
+     "<Change><Placemark targetId=\"p\"><visibility>1</visibility></Placemark></Change>",
+     {"Danach"}},
+    {"a Change's placemark with a new position is still none of its own",
+     "<Change><Placemark targetId=\"p\"><name>Anders</name>"
+     "<Point><coordinates>8,51</coordinates></Point></Placemark></Change>",
+     {"Danach"}},
+    {"a Delete's placemark is gone",
+     "<Delete><Placemark targetId=\"p\"/></Delete>",
+     {"Danach"}},
+    {"Create, Change and Delete in one update",
+     "<Create><Document targetId=\"d\"><Placemark id=\"p\"><name>Neu</name>"
+     "<Point><coordinates>7,50</coordinates></Point></Placemark></Document></Create>"
+     "<Change><Placemark targetId=\"p\"><visibility>0</visibility></Placemark></Change>"
+     "<Delete><Placemark targetId=\"q\"/></Delete>"
+     "<Create><Folder targetId=\"d\"><Placemark><name>Auch</name>"
+     "<Point><coordinates>8,51</coordinates></Point></Placemark></Folder></Create>",
+     {"Neu", "Auch", "Danach"}},
+};
+
+class KmlTour : public ::testing::TestWithParam<TourCase> {};
+
+TEST_P(KmlTour, OnlyCreatedPlacemarksArePois) {
+  const TourCase& c = GetParam();
+  // A Placemark after the tour counts again.
+  const std::string kml =
+      Kml("<gx:Tour><name>Rundgang</name><gx:Playlist><gx:AnimatedUpdate><gx:duration>1</gx:duration><Update>"
+          "<targetHref/>" + c.update + "</Update></gx:AnimatedUpdate></gx:Playlist></gx:Tour>\n"
+          "<Placemark><name>Danach</name><Point><coordinates>9,52</coordinates></Point></Placemark>");
+  RunNotes notes;
+  std::vector<std::string> names;
+  for (const PoiRecord& r : ReadKml(kml, notes)) names.push_back(r.text(TextField::Name));
+  EXPECT_EQ(names, c.names);
+  EXPECT_EQ(notes.warnings(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KmlTour, ::testing::ValuesIn(kTourCases),
+                         [](const auto& info) { return test::NameOf(info.param.what).substr(0, 60); });
+
+// ---- Time ------------------------------------------------------------------
+
+struct TimeCase {
+  const char* what;
+  std::string placemark;  // what stands before the Point
+  std::vector<std::string> properties;
+};
+
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.what; }
+
+const TimeCase kTimeCases[] = {
+    {"a TimeStamp", "<TimeStamp><when>2007-01-14T21:05:02Z</when></TimeStamp>", {"timestamp=2007-01-14T21:05:02Z"}},
+    {"a TimeStamp written over lines, with an id",
+     "<TimeStamp id=\"t\">\n  <when>\n    2007-01-14\n  </when>\n</TimeStamp>",
+     {"timestamp=2007-01-14"}},
+    {"a TimeSpan", "<TimeSpan><begin>1492</begin><end>1493-03</end></TimeSpan>", {"begin=1492", "end=1493-03"}},
+    {"a TimeSpan open at its end", "<TimeSpan><begin>2024-05-01T10:00:00+02:00</begin></TimeSpan>",
+     {"begin=2024-05-01T10:00:00+02:00"}},
+    {"the time beside the data, in the file's order",
+     "<TimeSpan><end>2000</end></TimeSpan><ExtendedData><Data name=\"Farbe\"><value>rot</value></Data>"
+     "</ExtendedData>",
+     {"end=2000", "Farbe=rot"}},
+    {"an empty when", "<TimeStamp><when/></TimeStamp>", {"timestamp="}},
+    {"elements that are no time of the Placemark",
+     "<TimeStamp><begin>1</begin></TimeStamp><TimeSpan><when>2</when></TimeSpan>"
+     "<LookAt><gx:TimeStamp><when>3</when></gx:TimeStamp></LookAt>",
+     {}},
+};
+
+class KmlTime : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(KmlTime, IsKeptAsProperties) {
+  const TimeCase& c = GetParam();
+  RunNotes notes;
+  const std::vector<PoiRecord> records =
+      ReadKml(Kml("<Placemark><name>A</name>" + c.placemark +
+                  "<Point><coordinates>7,50</coordinates></Point></Placemark>"),
+              notes);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Properties(records[0]), c.properties);
+  EXPECT_EQ(notes.warnings(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KmlTime, ::testing::ValuesIn(kTimeCases),
+                         [](const auto& info) { return test::NameOf(info.param.what).substr(0, 60); });
+
+// The writer gives the time back as the Placemark's TimeStamp or TimeSpan;
+// what that element could not carry as it is stays Data.
+TEST(KmlTime, IsWrittenAsTheTimeOfThePlacemark) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> properties;
+    const char* time;  // the element written, or "" for none
+    std::vector<std::string> dataKeys;  // after addr:street, addr:city
+  } cases[] = {
+      {{{"timestamp", "2007-01-14T21:05:02Z"}}, "<TimeStamp><when>2007-01-14T21:05:02Z</when></TimeStamp>", {}},
+      {{{"Farbe", "rot"}, {"end", "1493"}, {"begin", "1492"}},
+       "<TimeSpan><begin>1492</begin><end>1493</end></TimeSpan>",
+       {"Farbe"}},
+      {{{"end", "1493"}}, "<TimeSpan><end>1493</end></TimeSpan>", {}},
+      // One time to a Placemark: the stamp wins.
+      {{{"begin", "1492"}, {"timestamp", "1500"}, {"timestamp", "1600"}},
+       "<TimeStamp><when>1500</when></TimeStamp>",
+       {"begin", "timestamp"}},
+      {{{"timestamp", " 1500"}, {"timestamp", "a < b"}}, "<TimeStamp><when>a &lt; b</when></TimeStamp>",
+       {"timestamp"}},
+      {{{"Timestamp", "1500"}}, "", {"Timestamp"}},
+  };
+  // A number from GeoJSON is no time as written.
+  {
+    PoiRecord r = Sample();
+    r.AddProperty("timestamp", "1700000000", PropertyKind::Json);
+    RunNotes notes;
+    const std::string written = WriteKml({r}, notes);
+    EXPECT_EQ(written.find("<Time"), std::string::npos) << written;
+    EXPECT_EQ(DataKeys(written), (std::vector<std::string>{"addr:street", "addr:city", "timestamp"}));
+  }
+  for (const Case& c : cases) {
+    PoiRecord r = Sample();
+    for (const auto& [key, value] : c.properties) r.AddProperty(key, value);
+    RunNotes notes;
+    const std::string written = WriteKml({r}, notes);
+    std::vector<std::string> keys{"addr:street", "addr:city"};
+    keys.insert(keys.end(), c.dataKeys.begin(), c.dataKeys.end());
+    EXPECT_EQ(DataKeys(written), keys) << written;
+    if (*c.time != '\0') {
+      EXPECT_NE(written.find(std::string(c.time) + "<ExtendedData>"), std::string::npos) << written;
+    } else {
+      EXPECT_EQ(written.find("<Time"), std::string::npos) << written;
+    }
+    // Every value comes back under its key.
+    const std::vector<PoiRecord> back = ReadKml(written);
+    ASSERT_EQ(back.size(), 1u);
+    std::vector<std::string> got = Properties(back[0]), want;
+    for (const auto& [key, value] : c.properties) want.push_back(std::string(key) + "=" + value);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << written;
+    EXPECT_EQ(notes.warnings(), 0u);
+  }
+}
+
+// KML to KML keeps the times where they were; other formats carry them as
+// properties.
+TEST(KmlTime, ReachesEveryOutput) {
+  TempDir dir;
+  const std::string input =
+      Kml("<Placemark><name>A</name><TimeStamp><when>2007-01-14T21:05:02Z</when></TimeStamp>"
+          "<Point><coordinates>7,50</coordinates></Point></Placemark>\n"
+          "<Placemark><name>B</name><TimeSpan><begin>1492</begin><end>1493</end></TimeSpan>"
+          "<Point><coordinates>8,51</coordinates></Point></Placemark>\n");
+  WriteFile(dir / "in.kml", input);
+  const std::pair<const char*, std::vector<const char*>> cases[] = {
+      {"out.kml",
+       {"<name>A</name><TimeStamp><when>2007-01-14T21:05:02Z</when></TimeStamp><Point>",
+        "<name>B</name><TimeSpan><begin>1492</begin><end>1493</end></TimeSpan><Point>"}},
+      {"out.geojson", {"\"timestamp\":\"2007-01-14T21:05:02Z\"", "\"begin\":\"1492\",\"end\":\"1493\""}},
+  };
+  for (const auto& [out, texts] : cases) {
+    const CliResult r = RunCliIn(dir, {"--strict", "in.kml", out});
+    ASSERT_EQ(r.status, 0) << out << ": " << r.err;
+    const std::string written = ReadFile(dir / out);
+    for (const char* text : texts) EXPECT_NE(written.find(text), std::string::npos) << out << ": " << written;
+  }
 }
 
 // ---- Geometry --------------------------------------------------------------

@@ -324,6 +324,26 @@ TEST_F(Osm, AreasBecomePointsInside) {
   }
 }
 
+// A multipolygon whose ways do not close (an extract cut them) is an area
+// without rings: skipped with a warning that names it, not read as a point.
+TEST_F(Osm, AreaWithoutClosedRingIsNamedSkip) {
+  WriteFile(dir / "in.osm",
+            std::string(kAreas).replace(
+                kAreas.rfind("</osm>"), 6,
+                "<relation id='301'><member type='way' ref='103' role='outer'/><tag k='type' v='multipolygon'/>"
+                "<tag k='name' v='Rand'/><tag k='leisure' v='park'/></relation>\n</osm>"));
+  const CliResult r = Convert({"--osm-areas", "in.osm", "areas.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Warnung: Relation 301 (Rand): Fläche nicht zu bilden, übersprungen\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadFile(dir / "areas.csv"),
+            "Knoten,,5.00000,5.00000,,,,\r\n"
+            "U,shop=mall,0.50000,1.35714,,,,\r\n"
+            "Quadrat,,11.00000,11.00000,,,,\r\n"
+            "Park,leisure=park,24.00000,22.00000,,,,\r\n");
+}
+
 // The variable that names the temporary folder, and setting it ("" removes
 // it): GetTempPathW reads TMP first.
 #ifdef _WIN32

@@ -111,10 +111,17 @@ KEYS=
 
 # KML: placemarks at any depth of folders, which GDAL makes layers; its
 # points against ours, and GDAL's other geometries are skipped, as we skip
-# them without --areas. GDAL (its LIBKML driver) reads KMZ too.
+# them without --areas. GDAL (its LIBKML driver) reads KMZ too, and a
+# placemark's <TimeStamp> and <TimeSpan> as timestamp, begin and end.
+KEYS=timestamp,begin,end
 for input in kml/kmlsamples.kml kml/time.kml kml/behaim1492.kml kml/complete_tour_example.kml kml/figuren.kmz; do
   compare "$input" "$real/$input"
 done
+# time.kml has a time in every placemark: the comparison above is no
+# comparison of two nulls.
+[ "$("$poiconv" "$real/kml/time.kml" - --to geojsonseq 2>/dev/null | grep -c '"timestamp":"2007-')" -gt 0 ] ||
+  fail "kml/time.kml: no timestamp read"
+KEYS=
 # A tour whose placemarks appear as it plays: each is created by an
 # <Update> of the tour, which GDAL does not follow, so GDAL gets them as a
 # plain document. The <Placemark targetId> of a <Change> only restyles one

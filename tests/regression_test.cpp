@@ -35,6 +35,21 @@ const Regression kRegressions[] = {
      "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [<!ENTITY a \"aa\">]><gpx><wpt lat=\"1\" lon=\"2\"><name>&a;</name>"
      "</wpt></gpx>",
      "Entitätsdeklarationen sind nicht erlaubt", ""},
+    {"the Overpass JSON reader's end of a container was the reader's End() too, and took the top of an empty stack "
+     "after the input",
+     FormatNamed("osm"),
+     "{\"version\":0.6,\"elements\":[{\"type\":\"node\",\"id\":1,\"lat\":50.5,\"lon\":7.25,"
+     "\"tags\":{\"name\":\"Dom\",\"amenity\":\"cafe\"}}]}",
+     "", "Dom,amenity=cafe,7.25000,50.50000,,,,\r\n"},
+    // The map readers' fuzzer let the error escape that a reader meets as
+    // it looks at the start of damaged packing; the run ends with it.
+    {"damaged xz packing before a KML's start ends the run as the reader starts", FormatNamed("kml"),
+     std::string("\xFD" "7zXZ\0<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document/></kml>", 67),
+     "Die xz-Daten sind beschädigt", ""},
+    {"damaged zip packing before a GPX's start ends the run as the reader starts", FormatNamed("gpx"),
+     "PK\x03\x04<gpx version=\"1.1\"/>", "Die zip-Daten sind beschädigt (kein Verzeichnis am Ende)", ""},
+    {"damaged zip packing before a table ends the run as the file opens", FormatNamed("table"),
+     "PK\x03\x04Name;X;Y\n", "Die zip-Daten sind beschädigt (kein Verzeichnis am Ende)", ""},
 };
 
 class Regressions : public ::testing::TestWithParam<Regression> {};

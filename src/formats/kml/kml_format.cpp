@@ -25,6 +25,12 @@ constexpr std::string_view kKmlNamespace = "http://www.opengis.net/kml/2.2";
 // The property that keeps a free-text address which the fields do not hold.
 constexpr std::string_view kAddressKey = "address";
 
+// The properties that keep a Placemark's <TimeStamp><when> and its
+// <TimeSpan><begin>, <end>, under the names GDAL gives them.
+constexpr std::string_view kTimeStampKey = "timestamp";
+constexpr std::string_view kBeginKey = "begin";
+constexpr std::string_view kEndKey = "end";
+
 constexpr std::string_view kBlanks = " \t\r\n";
 
 // XML white space around coordinates and an address is layout.
@@ -173,11 +179,19 @@ class KmlReader final : public FedReader, private XmlTextCollector {
     Enter();
     if (depth() == 1) CheckRoot(local, ns);
     if (placemarkDepth_ == 0) {
-      if (local == "Placemark") StartPlacemark();
+      if (local == "Placemark" && editDepth_ == 0) {
+        StartPlacemark();
+      } else if (local == "Update") {
+        updateDepth_ = depth();
+      } else if (updateDepth_ != 0 && depth() == updateDepth_ + 1 && (local == "Change" || local == "Delete")) {
+        editDepth_ = depth();
+      }
       return;
     }
     if (depth() == placemarkDepth_ + 1) {
       PlacemarkChild(local);
+    } else if (timeDepth_ != 0) {
+      TimeElement(local);
     } else if (extendedDepth_ != 0) {
       ExtendedDataElement(local, attributes);
     } else if (geometryDepth_ != 0) {
@@ -187,6 +201,10 @@ class KmlReader final : public FedReader, private XmlTextCollector {
 
   void EndElement(std::string_view, std::string_view) override {
     const int d = depth();
+    if (d == timeValueDepth_) EndTimeValue();
+    if (d == timeDepth_) timeDepth_ = 0;
+    if (d == editDepth_) editDepth_ = 0;
+    if (d == updateDepth_) updateDepth_ = 0;
     if (d == coordinatesDepth_) TakeCoordinates();
     if (d == locationDepth_) EndLocation();
     if (d == partDepth_) partDepth_ = 0;
@@ -229,6 +247,9 @@ class KmlReader final : public FedReader, private XmlTextCollector {
       Collect(address_);
     } else if (local == "ExtendedData") {
       extendedDepth_ = depth();
+    } else if (local == "TimeStamp" || local == "TimeSpan") {
+      timeDepth_ = depth();
+      timeSpan_ = local == "TimeSpan";
     } else if (ShapeOf(local) != Shape::None) {
       // A Placemark has one geometry; should a file give it more, they
       // count together as in a MultiGeometry, under the first one's name.
@@ -253,6 +274,27 @@ class KmlReader final : public FedReader, private XmlTextCollector {
       if (!attributes.Find("name", key_)) key_.clear();
       Collect(builder_.Property(key_));
     }
+  }
+
+  // <TimeStamp><when> and <TimeSpan><begin>, <end> are properties under
+  // the names that GIS programs give them; the white space around a time is
+  // layout.
+  void TimeElement(std::string_view local) {
+    if (depth() != timeDepth_ + 1) return;
+    if (timeSpan_ ? local == "begin" : local == "when") {
+      timeKey_ = timeSpan_ ? kBeginKey : kTimeStampKey;
+    } else if (timeSpan_ && local == "end") {
+      timeKey_ = kEndKey;
+    } else {
+      return;
+    }
+    timeValueDepth_ = depth();
+    Collect(time_);
+  }
+
+  void EndTimeValue() {
+    timeValueDepth_ = 0;
+    builder_.AddProperty(timeKey_, Trim(time_));
   }
 
   void GeometryElement(std::string_view local) {
@@ -470,6 +512,17 @@ class KmlReader final : public FedReader, private XmlTextCollector {
   bool hasName_ = false;
   int extendedDepth_ = 0;
   int dataDepth_ = 0;
+  // A tour's <Update>, and in it a <Change> or <Delete>: its Placemarks
+  // restyle or remove one that the file has already, by its targetId, and
+  // are no places of their own. Those of a <Create> are.
+  int updateDepth_ = 0;
+  int editDepth_ = 0;
+  // The open <TimeStamp> or <TimeSpan>, and the time being collected.
+  int timeDepth_ = 0;
+  int timeValueDepth_ = 0;
+  bool timeSpan_ = false;
+  std::string_view timeKey_;
+  std::string time_;
   std::string key_, address_, composed_;
 
   // The geometry: where it is open, its parts so far, and the element whose
@@ -524,11 +577,14 @@ class KmlWriter final : public RecordWriter {
     const std::string& remark = record.text(TextField::Remark);
     AppendXmlElement(b, "name", name);
     // "Domkloster 4, 50667 Köln", for the eyes of a reader; the exact fields
-    // are in the data.
+    // are in the data. Not where a field holds a character that XML cannot
+    // hold: its '?' would make another address of it, which reading would
+    // take apart into fields that the record left empty.
     ComposeAddress(address_, record.text(TextField::Street), record.text(TextField::HouseNumber),
                    record.text(TextField::PostCode), record.text(TextField::City));
-    AppendXmlElement(b, "address", address_);
+    if (!HasXmlForbidden(address_)) AppendXmlElement(b, "address", address_);
     AppendXmlElement(b, "description", remark);
+    Time(b, record);
     const std::size_t before = b.size();
     b += "<ExtendedData>";
     const std::size_t open = b.size();
@@ -547,6 +603,44 @@ class KmlWriter final : public RecordWriter {
   void End(const FormatSettings&) override { out_.Buffer() += "</Document>\n</kml>\n"; }
 
  private:
+  // The properties "timestamp", or else "begin" and "end", as the
+  // Placemark's <TimeStamp> or <TimeSpan>, which our reader gives back
+  // under the same keys. KML has one time for a Placemark: the rest, a
+  // JSON value (a number, null), and a text that the element would not give
+  // back as it is (white space around it, a character that XML cannot
+  // hold), stay <Data>.
+  void Time(std::string& b, const PoiRecord& record) {
+    timeIndex_[0] = timeIndex_[1] = kNone;
+    std::size_t stamp = kNone, begin = kNone, end = kNone;
+    for (std::size_t i = 0; i < record.propertyCount(); ++i) {
+      const Property p = record.property(i);
+      if (p.kind != PropertyKind::Text || Trim(p.value) != p.value || HasXmlForbidden(p.value)) continue;
+      for (auto [key, index] :
+           {std::pair{kTimeStampKey, &stamp}, std::pair{kBeginKey, &begin}, std::pair{kEndKey, &end}}) {
+        if (p.key == key && *index == kNone) *index = i;
+      }
+    }
+    if (stamp != kNone) {
+      timeIndex_[0] = stamp;
+      b += "<TimeStamp><when>";
+      AppendXmlText(b, record.property(stamp).value);
+      b += "</when></TimeStamp>";
+      return;
+    }
+    if (begin == kNone && end == kNone) return;
+    timeIndex_[0] = begin;
+    timeIndex_[1] = end;
+    b += "<TimeSpan>";
+    for (auto [index, element] :
+         {std::pair{begin, std::string_view("begin")}, std::pair{end, std::string_view("end")}}) {
+      if (index == kNone) continue;
+      b.append("<").append(element).append(">");
+      AppendXmlText(b, record.property(index).value);
+      b.append("</").append(element).append(">");
+    }
+    b += "</TimeSpan>";
+  }
+
   // One field as <Data>; a text that XML cannot carry goes escaped.
   void Data(std::string& b, const MapFieldInfo& f, std::string_view text) {
     const bool escape = !f.number && HasXmlForbidden(text);
@@ -571,6 +665,7 @@ class KmlWriter final : public RecordWriter {
     if (!record.text(TextField::Name).empty()) Mark(MapField::Name);
     if (!record.text(TextField::Remark).empty()) Mark(MapField::Remark);
     for (std::size_t i = 0; i < record.propertyCount(); ++i) {
+      if (i == timeIndex_[0] || i == timeIndex_[1]) continue;
       const Property p = record.property(i);
       bool escaped = false;
       const std::optional<MapField> field = MapFieldOfKey(p.key, escaped);
@@ -634,6 +729,9 @@ class KmlWriter final : public RecordWriter {
   OutputFile& out_;
   RunNotes& notes_;
   MapFieldList fields_;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // The properties written as the Placemark's time, or kNone.
+  std::size_t timeIndex_[2] = {kNone, kNone};
   // Our fields written for the record so far, one bit each.
   std::uint32_t written_ = 0;
   std::string address_, escaped_, coordinates_;

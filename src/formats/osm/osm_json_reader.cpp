@@ -69,8 +69,8 @@ class OsmJsonReader final : public FedReader {
   void JsonKey(std::string_view key) { key_.assign(key); }
   void JsonStartMap() { Start(true); }
   void JsonStartArray() { Start(false); }
-  void JsonEndMap() { End(); }
-  void JsonEndArray() { End(); }
+  void JsonEndMap() { EndContainer(); }
+  void JsonEndArray() { EndContainer(); }
 
  private:
   struct Tag {
@@ -189,7 +189,9 @@ class OsmJsonReader final : public FedReader {
     key_.clear();
   }
 
-  void End() {
+  // An object or array ends. Not End(): that name is the record reader's
+  // own, called once the input is read, when no container is open.
+  void EndContainer() {
     switch (stack_.back()) {
       case Role::GeometryPoint:
         if (point_.complete()) {
