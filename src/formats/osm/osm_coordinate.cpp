@@ -3,6 +3,9 @@
 #include <limits>
 #include <string>
 
+#include "formats/osm/osm_tags.h"
+#include "poi/errors.h"
+
 namespace poi {
 namespace {
 
@@ -67,6 +70,17 @@ std::optional<std::int32_t> ParseOsmCoordinate(std::string_view text) {
   }
   if (units > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
   return static_cast<std::int32_t>(negative ? -units : units);
+}
+
+std::optional<osmium::Location> ParseOsmLocation(std::string_view lon, std::string_view lat) {
+  const std::optional<std::int32_t> x = ParseOsmCoordinate(lon), y = ParseOsmCoordinate(lat);
+  if (!x || !y) {
+    throw PoiError("Länge/Breite '" + AsciiForMessage(lon) + "'/'" + AsciiForMessage(lat) +
+                   "' ist keine OSM-Koordinate");
+  }
+  const osmium::Location location{*x, *y};
+  if (!location.valid()) return std::nullopt;
+  return location;
 }
 
 }  // namespace poi

@@ -236,19 +236,7 @@ class OsmJsonReader final : public FedReader {
     memberParts_.clear();
   }
 
-  // OSM's fixed point, as libosmium and our XML reader read it, so that the
-  // same data gives the same doubles in every form. A text that is no
-  // coordinate ends the run; a position beyond the world gives none.
-  std::optional<osmium::Location> Located(const LatLon& at) {
-    const std::optional<std::int32_t> x = ParseOsmCoordinate(at.lon), y = ParseOsmCoordinate(at.lat);
-    if (!x || !y) {
-      throw PoiError("Länge/Breite '" + AsciiForMessage(at.lon) + "'/'" + AsciiForMessage(at.lat) +
-                     "' ist keine OSM-Koordinate");
-    }
-    const osmium::Location location{*x, *y};
-    if (!location.valid()) return std::nullopt;
-    return location;
-  }
+  std::optional<osmium::Location> Located(const LatLon& at) { return ParseOsmLocation(at.lon, at.lat); }
 
   // A relation's "type" says how to assemble it; its area, as libosmium
   // makes it from OSM XML, has no such tag.
@@ -371,12 +359,7 @@ class OsmJsonReader final : public FedReader {
   }
 
   void Emit(double lon, double lat) {
-    builder_.Start(line_);
-    // The id as the file writes it; an element without one has no @id.
-    if (!id_.empty()) AddOsmId(builder_, type_, id_);
-    TakeOsmTags(tags_, builder_);
-    builder_.SetGeometry(lon, lat);
-    builder_.Finish(NextRecord(), settings_);
+    FinishOsmRecord(builder_, line_, type_, id_, tags_, lon, lat, NextRecord(), settings_);
     Queue(line_);
   }
 

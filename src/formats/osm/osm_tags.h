@@ -96,4 +96,16 @@ void TakeOsmTags(const Tags& tags, MapRecordBuilder& builder) {
   }
 }
 
+// The record of an element that a text reader (XML, JSON) has read whole:
+// its id as the file writes it (none without one), its tags, its point.
+template <typename Tags>
+void FinishOsmRecord(MapRecordBuilder& builder, std::uint64_t line, char type, std::string_view id, const Tags& tags,
+                     double lon, double lat, PoiRecord& record, const FormatSettings& settings) {
+  builder.Start(line);
+  if (!id.empty()) AddOsmId(builder, type, id);
+  TakeOsmTags(tags, builder);
+  builder.SetGeometry(lon, lat);
+  builder.Finish(record, settings);
+}
+
 }  // namespace poi

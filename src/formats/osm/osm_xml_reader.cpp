@@ -144,24 +144,12 @@ class OsmXmlNodeReader final : public FedReader, private XmlPushParser::Handler 
       notes_.CountSkipped();
       return;
     }
-    // OSM's fixed point, as libosmium reads it, so that XML and PBF give the
-    // same doubles.
-    const std::optional<std::int32_t> x = ParseOsmCoordinate(lon_), y = ParseOsmCoordinate(lat_);
-    if (!x || !y) {
-      throw PoiError("Länge/Breite '" + AsciiForMessage(lon_) + "'/'" + AsciiForMessage(lat_) +
-                     "' ist keine OSM-Koordinate");
-    }
-    const osmium::Location location{*x, *y};
-    if (!location.valid()) {
+    const std::optional<osmium::Location> location = ParseOsmLocation(lon_, lat_);
+    if (!location) {
       notes_.CountSkipped();
       return;
     }
-    builder_.Start(line_);
-    // The id as the file writes it; a node without one has no @id.
-    if (!id_.empty()) AddOsmId(builder_, 'n', id_);
-    TakeOsmTags(tags_, builder_);
-    builder_.SetGeometry(location.lon(), location.lat());
-    builder_.Finish(NextRecord(), settings_);
+    FinishOsmRecord(builder_, line_, 'n', id_, tags_, location->lon(), location->lat(), NextRecord(), settings_);
     Queue(line_);
   }
 
